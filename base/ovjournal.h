@@ -1,0 +1,67 @@
+#ifndef OVJOURNAL_H
+#define OVJOURNAL_H
+
+#include <cstddef>
+#include <iosfwd>
+
+#include "ovbase_export.h"
+
+class OvString;
+
+/// Dump levels. Any integer cast to OvDebug is a valid level: dumps compare it with
+/// thresholds only.
+enum OvDebug : int { OV_DEBUG_NONE = 0, OV_DEBUG_BRIEF = 1, OV_DEBUG_FIELDS = 2, OV_DEBUG_ALL = 3 };
+
+/// A piece of journal syntax rather than data: writing it writes its text.
+class OVBASE_API OvToken {
+ public:
+  constexpr explicit OvToken(const char* text) noexcept : text_(text) {}
+  constexpr const char* text() const noexcept { return text_; }
+
+ private:
+  const char* text_;
+};
+
+/// The token that ends a journal line.
+class OVBASE_API OvEndExprToken : public OvToken {
+ public:
+  constexpr OvEndExprToken() noexcept : OvToken("\n") {}
+};
+
+extern OVBASE_API OvEndExprToken ovEndExpr;
+
+/// Diagnostic output over a caller's stream, which must outlive the journal. Numbers are
+/// written in decimal; a double in the shortest form that reads back to the same value
+/// ("0.5", "20", "1e-12"), NaN as "nan" and infinities as "inf" and "-inf".
+class OVBASE_API OvJournal {
+ public:
+  explicit OvJournal(std::ostream& out) noexcept : out_(out) {}
+
+  OvJournal& operator<<(int value);
+  OvJournal& operator<<(unsigned int value);
+  OvJournal& operator<<(double value);
+  /// A null pointer writes nothing.
+  OvJournal& operator<<(const char* text);
+  OvJournal& operator<<(const OvString& text);
+  OvJournal& operator<<(const OvToken& token);
+
+ private:
+  OvJournal& write(const char* text, std::size_t length);
+
+  std::ostream& out_;
+};
+
+/// Writes `width` blanks, nothing for a width of 0 or below.
+OVBASE_API void Ov_DebugIndentation(OvJournal& journal, int width);
+
+/// The width by which each nesting level of a dump goes further in.
+OVBASE_API int Ov_DebugIndentStep();
+
+/// Writes one dump line: the indentation, each item in turn, then ovEndExpr.
+template <class... Items>
+void Ov_DebugLine(OvJournal& journal, int indent, const Items&... items) {
+  Ov_DebugIndentation(journal, indent);
+  (journal << ... << items) << ovEndExpr;
+}
+
+#endif

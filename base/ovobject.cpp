@@ -1,0 +1,38 @@
+#include "ovobject.h"
+
+#include <cstdint>
+
+OvDynObj::~OvDynObj() = default;
+
+OvRCObj::~OvRCObj() = default;
+
+void OvRCObj::add_ref() const { refs_.fetch_add(1, std::memory_order_relaxed); }
+
+void OvRCObj::remove_ref() const {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+int OvRCObj::n_refs() const { return refs_.load(std::memory_order_relaxed); }
+
+OV_DEFINE_TYPE_NAME(OvObject)
+
+bool OvObject::isA(const OvString* id) const { return id == &class_name_; }
+
+OvObject::~OvObject() = default;
+
+int OvObject::identity() const {
+  // Objects are at least 8 bytes apart, so live objects within 32 GiB of each other differ.
+  return static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 3));
+}
+
+void OvObject::debug(OvJournal& journal, OvDebug level, bool, int indent) const {
+  const int inner = indent + Ov_DebugIndentStep();
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    Ov_DebugLine(journal, inner, "reference count         : ", n_refs());
+  }
+}
+
+OvInterface* OvObject::get_interface(const OvString*) const { return nullptr; }
+
+void OvObject::notify() {}

@@ -1,0 +1,34 @@
+#ifndef OVSTRING_H
+#define OVSTRING_H
+
+#include <cstddef>
+#include <string>
+
+#include "ovbase_export.h"
+
+/// Text of names and file names, held by value. Short texts need no heap buffer.
+class OVBASE_API OvString {
+ public:
+  OvString() noexcept = default;
+  /// A null pointer gives the empty text; nothing is read through it.
+  OvString(const char* text);
+  OvString(const OvString& other) = default;
+  OvString(OvString&& other) noexcept = default;
+  virtual ~OvString();
+
+  /// A null pointer gives the empty text; nothing is read through it.
+  OvString& operator=(const char* text);
+  OvString& operator=(const OvString& other) = default;
+  OvString& operator=(OvString&& other) noexcept = default;
+
+  bool operator==(const OvString& other) const noexcept { return text_ == other.text_; }
+  bool operator!=(const OvString& other) const noexcept { return text_ != other.text_; }
+
+  const char* c_str() const noexcept { return text_.c_str(); }
+  std::size_t length() const noexcept { return text_.size(); }
+
+ private:
+  std::string text_;
+};
+
+#endif

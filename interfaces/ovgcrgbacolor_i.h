@@ -1,0 +1,58 @@
+#ifndef OVGCRGBACOLOR_I_H
+#define OVGCRGBACOLOR_I_H
+
+#include "ovgccolor_i.h"
+
+class OvGcRGBColor;
+
+/// A colour of red, green and blue intensities and an alpha, in ALPHA_MODEL however it
+/// was made. Constructors from components and setters clamp each component into
+/// [RGBA_PARAMETER_MIN_, RGBA_PARAMETER_MAX_] and store a NaN as given; copies and
+/// assignments take components over unchanged. Two RGBA colours are equal within a
+/// tolerance when their names are equal and the Euclidean distance of their four
+/// components is strictly below the tolerance's magnitude: never for a tolerance of 0, nor
+/// with a NaN. Converted into another model, the colour components count as premultiplied
+/// by alpha: each is divided by alpha and capped at 1, and a colour whose alpha is within
+/// 1e-12 of 0 becomes white with the empty name.
+class OVGC_API OvGcRGBAColor : public OvGcColor {
+  OV_DECLARE_TYPE(OvGcRGBAColor)
+  OVGC_DECLARE_COLOR(OvGcRGBAColor)
+
+ public:
+  static const double RGBA_PARAMETER_MIN_;
+  static const double RGBA_PARAMETER_MAX_;
+
+  /// Black with alpha 0, with the empty name.
+  OvGcRGBAColor();
+  OvGcRGBAColor(const OvGcRGBAColor& other);
+  OvGcRGBAColor(const double& r, const double& g, const double& b, const double& a,
+                const OvString& name);
+  OvGcRGBAColor(const double& r, const double& g, const double& b, const double& a,
+                const char* const name);
+  /// Reads r, g, b, a from `rgba`; a null array gives black with alpha 0.
+  OvGcRGBAColor(const double* const rgba, const OvString& name);
+  OvGcRGBAColor(const double* const rgba, const char* const name);
+  /// The RGB colour's name and components, unchanged, with alpha RGBA_PARAMETER_MAX_.
+  OvGcRGBAColor(const OvGcRGBColor& rgb);
+  ~OvGcRGBAColor() override;
+
+  const double& r() const { return r_; }
+  const double& g() const { return g_; }
+  const double& b() const { return b_; }
+  const double& a() const { return a_; }
+  void set_r(double r);
+  void set_g(double g);
+  void set_b(double b);
+  void set_a(double a);
+  void set_rgba(double r, double g, double b, double a);
+  /// Reads r, g, b, a from `rgba`; a null array changes nothing.
+  void set_rgba(const double* const rgba);
+
+ private:
+  double r_ = RGBA_PARAMETER_MIN_;
+  double g_ = RGBA_PARAMETER_MIN_;
+  double b_ = RGBA_PARAMETER_MIN_;
+  double a_ = RGBA_PARAMETER_MIN_;
+};
+
+#endif

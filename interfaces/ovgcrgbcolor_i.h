@@ -1,0 +1,46 @@
+#ifndef OVGCRGBCOLOR_I_H
+#define OVGCRGBCOLOR_I_H
+
+#include "ovgccolor_i.h"
+
+/// An opaque colour of red, green and blue intensities. Constructors from components and
+/// setters clamp each into [RGB_PARAMETER_MIN_, RGB_PARAMETER_MAX_] and store a NaN as
+/// given; copies and assignments take components over unchanged. Two RGB colours are
+/// equal within a tolerance when their names are equal and the Euclidean distance of their
+/// components is strictly below the tolerance's magnitude: never for a tolerance of 0, nor
+/// with a NaN.
+class OVGC_API OvGcRGBColor : public OvGcColor {
+  OV_DECLARE_TYPE(OvGcRGBColor)
+  OVGC_DECLARE_COLOR(OvGcRGBColor)
+
+ public:
+  static const double RGB_PARAMETER_MIN_;
+  static const double RGB_PARAMETER_MAX_;
+
+  /// Black, with the empty name.
+  OvGcRGBColor();
+  OvGcRGBColor(const OvGcRGBColor& other);
+  OvGcRGBColor(const double& r, const double& g, const double& b, const OvString& name);
+  OvGcRGBColor(const double& r, const double& g, const double& b, const char* const name);
+  /// Reads r, g, b from `rgb`; a null array gives black.
+  OvGcRGBColor(const double* const rgb, const OvString& name);
+  OvGcRGBColor(const double* const rgb, const char* const name);
+  ~OvGcRGBColor() override;
+
+  const double& r() const { return r_; }
+  const double& g() const { return g_; }
+  const double& b() const { return b_; }
+  void set_r(double r);
+  void set_g(double g);
+  void set_b(double b);
+  void set_rgb(double r, double g, double b);
+  /// Reads r, g, b from `rgb`; a null array changes nothing.
+  void set_rgb(const double* const rgb);
+
+ private:
+  double r_ = RGB_PARAMETER_MIN_;
+  double g_ = RGB_PARAMETER_MIN_;
+  double b_ = RGB_PARAMETER_MIN_;
+};
+
+#endif

@@ -1,0 +1,30 @@
+#include "ovgccolor_i.h"
+
+#include "ovgcutil.h"
+
+OV_DEFINE_TYPE(OvGcColor, OvObject)
+
+OvGcColor::OvGcColor(const ColorModel& model, const OvString& name)
+    : name_(name), color_model_(model) {}
+
+OvGcColor::OvGcColor(const ColorModel& model, const char* const name)
+    : name_(name), color_model_(model) {}
+
+OvGcColor::OvGcColor(const OvGcColor& other)
+    : OvObject(other), name_(other.name_), color_model_(other.color_model_) {}
+
+OvGcColor::~OvGcColor() = default;
+
+void OvGcColor::set_name(const char* const name) { ovgc::assign_text(name_, name); }
+
+void OvGcColor::set_name(const OvString& name) { ovgc::assign_text(name_, name); }
+
+void OvGcColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
+  const int inner = indent + Ov_DebugIndentStep();
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    Ov_DebugLine(journal, inner, "Color Name              : ", name_);
+    Ov_DebugLine(journal, inner, "Color Model No.         : ", static_cast<int>(color_model_));
+  }
+  if (level > 2) OvObject::debug(journal, level, flag, inner);
+}

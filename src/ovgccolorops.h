@@ -1,0 +1,68 @@
+#ifndef OVGCCOLOROPS_H
+#define OVGCCOLOROPS_H
+
+// The conversion, assignment and comparison rules that the three concrete colours
+// share. Private to the library.
+
+#include <ovassert.h>
+
+#include <memory>
+
+#include "ovgccolor_i.h"
+#include "ovgcutil.h"
+
+namespace ovgc {
+
+/// One of OvGcColor::as_hls, as_rgb and as_rgba, called through the virtual table.
+using Conversion = void (OvGcColor::*)(OvGcColor*& result) const;
+
+/// A conversion in two steps: into RGB, then from there by `then` into `result`. When the
+/// first step yields nothing, `result` is left as it was.
+void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& result);
+
+/// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
+/// class: directly from another X, otherwise from `other` converted into X.
+template <class X>
+X& assign_any(X& self, const OvGcColor& other, Conversion into) {
+  if (const X* same = X::cast(&other)) return self = *same;
+  OvGcColor* result = nullptr;
+  (other.*into)(result);
+  const std::unique_ptr<OvGcColor> converted(result);
+  OV_CHECK(converted);
+  if (converted) self = static_cast<const X&>(*converted);
+  return self;
+}
+
+/// Comparison of `self`, of class X whose own conversion is `into`, with a colour of any
+/// class: the richer model compares, otherwise `other` is converted into X.
+template <class X>
+bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversion into) {
+  if (&other == &self) return true;
+  if (const X* same = X::cast(&other)) return self.is_equal_to(*same, tolerance);
+  if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
+  OvGcColor* result = nullptr;
+  (other.*into)(result);
+  const std::unique_ptr<OvGcColor> converted(result);
+  OV_CHECK(converted);
+  return converted && self.is_equal_to(static_cast<const X&>(*converted), tolerance);
+}
+
+}  // namespace ovgc
+
+/// Defines the members that every concrete colour T implements alike: cloning, the copy
+/// conversion into its own model (`own`, one of as_hls, as_rgb and as_rgba), and
+/// assignment and comparison across models, which go through that conversion.
+#define OVGC_DEFINE_COLOR(T, own)                                       \
+  OvDynObj* T::clone() const { return ovgc::make<T>(*this); }           \
+  void T::own(OvGcColor*& result) const {                               \
+    OV_CHECK(!result);                                                  \
+    result = ovgc::make<T>(*this);                                      \
+  }                                                                     \
+  OvGcColor& T::operator=(const OvGcColor& other) {                     \
+    return ovgc::assign_any(*this, other, &OvGcColor::own);             \
+  }                                                                     \
+  bool T::is_equal_to(const OvGcColor& other, double tolerance) const { \
+    return ovgc::equal_any(*this, other, tolerance, &OvGcColor::own);   \
+  }
+
+#endif

@@ -1,0 +1,95 @@
+#include "ovgcrgbcolor_i.h"
+
+#include "ovgccolorops.h"
+#include "ovgchlscolor_i.h"
+#include "ovgcrgbacolor_i.h"
+#include "ovgctransform.h"
+#include "ovgcutil.h"
+
+OV_DEFINE_TYPE(OvGcRGBColor, OvGcColor)
+OVGC_DEFINE_COLOR(OvGcRGBColor, as_rgb)
+
+const double OvGcRGBColor::RGB_PARAMETER_MIN_ = 0.0;
+const double OvGcRGBColor::RGB_PARAMETER_MAX_ = 1.0;
+
+namespace {
+
+double clamped(double v) {
+  return ovgc::clamp(v, OvGcRGBColor::RGB_PARAMETER_MIN_, OvGcRGBColor::RGB_PARAMETER_MAX_);
+}
+
+}  // namespace
+
+OvGcRGBColor::OvGcRGBColor() : OvGcColor(OPAQUE_MODEL, "") {}
+
+OvGcRGBColor::OvGcRGBColor(const OvGcRGBColor& other)
+    : OvGcColor(other), r_(other.r_), g_(other.g_), b_(other.b_) {}
+
+OvGcRGBColor::OvGcRGBColor(const double& r, const double& g, const double& b, const OvString& name)
+    : OvGcColor(OPAQUE_MODEL, name), r_(clamped(r)), g_(clamped(g)), b_(clamped(b)) {}
+
+OvGcRGBColor::OvGcRGBColor(const double& r, const double& g, const double& b,
+                           const char* const name)
+    : OvGcColor(OPAQUE_MODEL, name), r_(clamped(r)), g_(clamped(g)), b_(clamped(b)) {}
+
+OvGcRGBColor::OvGcRGBColor(const double* const rgb, const OvString& name)
+    : OvGcColor(OPAQUE_MODEL, name) {
+  set_rgb(rgb);
+}
+
+OvGcRGBColor::OvGcRGBColor(const double* const rgb, const char* const name)
+    : OvGcColor(OPAQUE_MODEL, name) {
+  set_rgb(rgb);
+}
+
+OvGcRGBColor::~OvGcRGBColor() = default;
+
+void OvGcRGBColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
+  const int inner = indent + Ov_DebugIndentStep();
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    Ov_DebugLine(journal, inner, "color r                 : ", r_);
+    Ov_DebugLine(journal, inner, "color g                 : ", g_);
+    Ov_DebugLine(journal, inner, "color b                 : ", b_);
+  }
+  if (level > 2) OvGcColor::debug(journal, level, flag, inner);
+}
+
+void OvGcRGBColor::as_hls(OvGcColor*& result) const {
+  OV_CHECK(!result);
+  double hls[3];
+  ovgc::rgb_to_hls(r_, g_, b_, hls);
+  result = ovgc::make<OvGcHLSColor>(hls, get_name());
+}
+
+void OvGcRGBColor::as_rgba(OvGcColor*& result) const {
+  OV_CHECK(!result);
+  result = ovgc::make<OvGcRGBAColor>(*this);
+}
+
+OvGcRGBColor& OvGcRGBColor::operator=(const OvGcRGBColor& other) {
+  if (!ovgc::assign_text(get_name(), other.get_name())) return *this;
+  r_ = other.r_;
+  g_ = other.g_;
+  b_ = other.b_;
+  return *this;
+}
+
+bool OvGcRGBColor::is_equal_to(const OvGcRGBColor& other, double tolerance) const {
+  return get_name() == other.get_name() &&
+         ovgc::within_distance(tolerance, r_ - other.r_, g_ - other.g_, b_ - other.b_);
+}
+
+void OvGcRGBColor::set_r(double r) { r_ = clamped(r); }
+void OvGcRGBColor::set_g(double g) { g_ = clamped(g); }
+void OvGcRGBColor::set_b(double b) { b_ = clamped(b); }
+
+void OvGcRGBColor::set_rgb(double r, double g, double b) {
+  r_ = clamped(r);
+  g_ = clamped(g);
+  b_ = clamped(b);
+}
+
+void OvGcRGBColor::set_rgb(const double* const rgb) {
+  if (rgb) set_rgb(rgb[0], rgb[1], rgb[2]);
+}

@@ -1,0 +1,61 @@
+#ifndef OVGCUTIL_H
+#define OVGCUTIL_H
+
+// Rules that every class of the library shares. Private to the library.
+
+#include <ovassert.h>
+#include <ovstring.h>
+
+#include <cmath>
+#include <new>
+
+namespace ovgc {
+
+/// The one clamp: two ordered comparisons, so a NaN passes unchanged.
+template <class T>
+constexpr T clamp(T value, T min, T max) noexcept {
+  if (value < min) value = min;
+  if (value > max) value = max;
+  return value;
+}
+
+/// The strict tolerance test on one difference: equal to the tolerance fails, a NaN
+/// fails, and so does every difference when the tolerance is 0 or below.
+inline bool within(double a, double b, double tolerance) noexcept {
+  return std::fabs(a - b) < tolerance;
+}
+
+/// The same test on the Euclidean distance of the differences, summed in order; a
+/// negative tolerance acts as its magnitude.
+template <class... Differences>
+bool within_distance(double tolerance, Differences... d) noexcept {
+  return tolerance * tolerance > (... + (d * d));
+}
+
+/// The one way the library makes a heap object: null when memory runs out, also when a
+/// member (a long name) cannot get its buffer after the object itself was allocated.
+template <class T, class... Args>
+T* make(const Args&... args) noexcept {
+  try {
+    return new (std::nothrow) T(args...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+/// Text assignment that never throws: when memory for the text runs out, the check fails
+/// and `to` keeps its text. Gives whether `to` took the new text.
+template <class Text>
+bool assign_text(OvString& to, const Text& from) noexcept {
+  try {
+    to = from;
+    return true;
+  } catch (const std::bad_alloc&) {
+    OV_CHECK(false);
+    return false;
+  }
+}
+
+}  // namespace ovgc
+
+#endif
