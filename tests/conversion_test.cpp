@@ -70,6 +70,10 @@ TEST(Conversion, RGBToHLSWorkedValuesAndEdges) {
     SCOPED_TRACE(::testing::PrintToString(r.rgb));
     EXPECT_EQ(hls_of(r.rgb), r.hls);
   }
+  // A lightness within 1e-12 above one half still takes the lower saturation formula.
+  const Triple half = hls_of({1, 1e-12, 1e-12});
+  EXPECT_EQ(half[1], 0.5000000000005);
+  EXPECT_EQ(half[2], (1 - 1e-12) / (1 + 1e-12));
   const Triple below_wrap = hls_of({1, 0, 1e-13});
   EXPECT_NEAR(below_wrap[0], 359.999999999994, 1e-9);
   EXPECT_LT(below_wrap[0], 359.999999999999);
