@@ -7,6 +7,7 @@
 
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
+#include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
 
 #include "ovgctest.h"
@@ -34,30 +35,15 @@ Slot slot_of(MemberFunction function) {
           representation.adjustment};
 }
 
-// Slots 0 and 1 hold the two destructor entries.
+// Slots 0 and 1 hold the two destructor entries; the common part ends at slot 9.
 template <class T>
-void expect_color_table() {
-  using Convert = void (T::*)(OvGcColor*&) const;
-  using Compare = bool (T::*)(const OvGcColor&, double) const;
-  using Assign = OvGcColor& (T::*)(const OvGcColor&);
+void expect_object_table() {
   const struct {
     Slot got;
     std::ptrdiff_t want;
-  } rows[] = {
-      {slot_of(&T::class_name), 2},
-      {slot_of(&T::type), 3},
-      {slot_of(&T::clone), 4},
-      {slot_of(&T::isA), 5},
-      {slot_of(&T::identity), 6},
-      {slot_of(&T::debug), 7},
-      {slot_of(&T::get_interface), 8},
-      {slot_of(&T::notify), 9},
-      {slot_of(static_cast<Convert>(&T::as_hls)), 10},
-      {slot_of(static_cast<Convert>(&T::as_rgb)), 11},
-      {slot_of(static_cast<Convert>(&T::as_rgba)), 12},
-      {slot_of(static_cast<Assign>(&T::operator=)), 13},
-      {slot_of(static_cast<Compare>(&T::is_equal_to)), 14},
-  };
+  } rows[] = {{slot_of(&T::class_name), 2},    {slot_of(&T::type), 3},     {slot_of(&T::clone), 4},
+              {slot_of(&T::isA), 5},           {slot_of(&T::identity), 6}, {slot_of(&T::debug), 7},
+              {slot_of(&T::get_interface), 8}, {slot_of(&T::notify), 9}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.want);
     EXPECT_EQ(r.got, (Slot{r.want, 0}));
@@ -70,6 +56,43 @@ void expect_color_table() {
   EXPECT_EQ(slot_of(static_cast<int (T::*)() const>(&T::n_refs)), (Slot{4, secondary}));
 }
 
+template <class T>
+void expect_color_table() {
+  expect_object_table<T>();
+  using Convert = void (T::*)(OvGcColor*&) const;
+  using Compare = bool (T::*)(const OvGcColor&, double) const;
+  using Assign = OvGcColor& (T::*)(const OvGcColor&);
+  EXPECT_EQ(slot_of(static_cast<Convert>(&T::as_hls)), (Slot{10, 0}));
+  EXPECT_EQ(slot_of(static_cast<Convert>(&T::as_rgb)), (Slot{11, 0}));
+  EXPECT_EQ(slot_of(static_cast<Convert>(&T::as_rgba)), (Slot{12, 0}));
+  EXPECT_EQ(slot_of(static_cast<Assign>(&T::operator=)), (Slot{13, 0}));
+  EXPECT_EQ(slot_of(static_cast<Compare>(&T::is_equal_to)), (Slot{14, 0}));
+}
+
+template <class T>
+void expect_material_table() {
+  expect_object_table<T>();
+  using Get = const OvGcColor& (T::*)() const;
+  using Set = void (T::*)(const OvGcColor&);
+  const struct {
+    Slot got;
+    std::ptrdiff_t want;
+  } rows[] = {
+      {slot_of(static_cast<Get>(&T::get_diffuse_color)), 10},
+      {slot_of(static_cast<Get>(&T::get_specular_color)), 11},
+      {slot_of(static_cast<Get>(&T::get_ambient_color)), 12},
+      {slot_of(static_cast<Get>(&T::get_emissive_color)), 13},
+      {slot_of(static_cast<Set>(&T::set_diffuse_color)), 14},
+      {slot_of(static_cast<Set>(&T::set_specular_color)), 15},
+      {slot_of(static_cast<Set>(&T::set_ambient_color)), 16},
+      {slot_of(static_cast<Set>(&T::set_emissive_color)), 17},
+      {slot_of(static_cast<bool (T::*)(const OvGcMaterial&, double) const>(&T::is_equal_to)), 18}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.want);
+    EXPECT_EQ(r.got, (Slot{r.want, 0}));
+  }
+}
+
 }  // namespace
 
 TEST(VirtualTables, ColorsKeepThePublishedSlotOrder) {
@@ -77,6 +100,11 @@ TEST(VirtualTables, ColorsKeepThePublishedSlotOrder) {
   expect_color_table<OvGcRGBColor>();
   expect_color_table<OvGcRGBAColor>();
   expect_color_table<OvGcHLSColor>();
+}
+
+TEST(VirtualTables, MaterialsKeepThePublishedSlotOrder) {
+  expect_material_table<OvGcMaterial>();
+  expect_material_table<OvGcRGBAMaterial>();
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
+#include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
 
 #include <memory>
@@ -127,35 +128,47 @@ TYPED_TEST(ColorProtocol, NotEqualIsExactlyTheNegationOfEqual) {
     }
 }
 
-// Every object against every type identifier, through isA and both casts.
+// Every object against every type identifier, through isA and the casts.
 TEST(ObjectProtocol, TypeTestAndCastMatrix) {
   const OvGcRGBColor rgb;
   const OvGcRGBAColor rgba;
   const OvGcHLSColor hls;
+  const OvGcRGBAMaterial material;
   const OvString lookalike("OvGcColor");
-  const OvDynObj* objects[] = {&rgb, &rgba, &hls};
-  const OvString* ids[] = {OvObject::type_id(),     OvGcColor::type_id(),
-                           OvGcRGBColor::type_id(), OvGcRGBAColor::type_id(),
-                           OvGcHLSColor::type_id(), &lookalike};
-  // Row per object, column per identifier.
-  const bool want[3][6] = {{true, true, true, false, false, false},
-                           {true, true, false, true, false, false},
-                           {true, true, false, false, true, false}};
-  for (int o = 0; o < 3; ++o)
-    for (int i = 0; i < 6; ++i) {
+  const OvDynObj* objects[] = {&rgb, &rgba, &hls, &material};
+  const OvString* ids[] = {OvObject::type_id(),         OvGcColor::type_id(),
+                           OvGcRGBColor::type_id(),     OvGcRGBAColor::type_id(),
+                           OvGcHLSColor::type_id(),     OvGcMaterial::type_id(),
+                           OvGcRGBAMaterial::type_id(), &lookalike};
+  // A row per object, a column per identifier.
+  const bool want[4][8] = {{true, true, true, false, false, false, false, false},
+                           {true, true, false, true, false, false, false, false},
+                           {true, true, false, false, true, false, false, false},
+                           {true, false, false, false, false, true, true, false}};
+  for (int o = 0; o < 4; ++o) {
+    for (int i = 0; i < 8; ++i) {
       SCOPED_TRACE(std::to_string(o) + "," + std::to_string(i));
       EXPECT_EQ(objects[o]->isA(ids[i]), want[o][i]);
     }
-  for (int o = 0; o < 3; ++o) {
-    SCOPED_TRACE(o);
     const void* same = objects[o];
     OvDynObj* mutable_object = const_cast<OvDynObj*>(objects[o]);
-    EXPECT_EQ(OvGcColor::cast(objects[o]), same);
-    EXPECT_EQ(OvGcColor::cast(mutable_object), same);
-    EXPECT_EQ(OvGcRGBColor::cast(objects[o]) != nullptr, want[o][2]);
-    EXPECT_EQ(OvGcRGBAColor::cast(mutable_object) != nullptr, want[o][3]);
-    EXPECT_EQ(OvGcHLSColor::cast(objects[o]) != nullptr, want[o][4]);
+    const struct {
+      const void* got;
+      bool want;
+    } casts[] = {{OvGcColor::cast(objects[o]), want[o][1]},
+                 {OvGcColor::cast(mutable_object), want[o][1]},
+                 {OvGcRGBColor::cast(objects[o]), want[o][2]},
+                 {OvGcRGBAColor::cast(mutable_object), want[o][3]},
+                 {OvGcHLSColor::cast(objects[o]), want[o][4]},
+                 {OvGcMaterial::cast(mutable_object), want[o][5]},
+                 {OvGcRGBAMaterial::cast(objects[o]), want[o][6]}};
+    for (const auto& c : casts) {
+      SCOPED_TRACE(std::to_string(o) + " cast " + std::to_string(&c - casts));
+      EXPECT_EQ(c.got, c.want ? same : nullptr);
+    }
   }
+  EXPECT_EQ(OvGcMaterial::cast(static_cast<OvDynObj*>(nullptr)), nullptr);
+  EXPECT_EQ(OvGcRGBAMaterial::cast(static_cast<const OvDynObj*>(nullptr)), nullptr);
 }
 
 TEST(ObjectProtocol, ClassNamesAndIdentifiers) {
@@ -166,6 +179,8 @@ TEST(ObjectProtocol, ClassNamesAndIdentifiers) {
               {OvGcRGBColor::type_id(), "OvGcRGBColor"},
               {OvGcRGBAColor::type_id(), "OvGcRGBAColor"},
               {OvGcHLSColor::type_id(), "OvGcHLSColor"},
+              {OvGcMaterial::type_id(), "OvGcMaterial"},
+              {OvGcRGBAMaterial::type_id(), "OvGcRGBAMaterial"},
               {OvObject::type_id(), "OvObject"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1,0 +1,267 @@
+#include "ovgcmaterial_i.h"
+
+#include <limits>
+
+#include "ovgcutil.h"
+
+OV_DEFINE_TYPE(OvGcMaterial, OvObject)
+
+const double OvGcMaterial::SHININESS_MIN_ = 0.0;
+const double OvGcMaterial::SHININESS_MAX_ = 128.0;
+const double OvGcMaterial::TRANSPARENCY_MIN_ = 0.0;
+const double OvGcMaterial::TRANSPARENCY_MAX_ = 1.0;
+const double OvGcMaterial::BUMP_INTENSITY_MIN_ = -1.0;
+const double OvGcMaterial::BUMP_INTENSITY_MAX_ = 1.0;
+const double OvGcMaterial::BUMP_SOFTNESS_MIN_ = 0.0;
+const double OvGcMaterial::BUMP_SOFTNESS_MAX_ = 1.0;
+const double OvGcMaterial::REFLECTION_MIN_ = 0.0;
+const double OvGcMaterial::REFLECTION_MAX_ = 1.0;
+const double OvGcMaterial::REFRACTION_MIN_ = 1.0;
+const double OvGcMaterial::REFRACTION_MAX_ = 3.5;
+const unsigned int OvGcMaterial::MATERIAL_ID_MIN_ = 1;
+const unsigned int OvGcMaterial::BACKFACE_MIN_ = 1;
+
+namespace {
+
+// The four lighting colours, in the order in which they are assigned and compared.
+const struct {
+  const OvGcColor& (OvGcMaterial::*get)() const;
+  void (OvGcMaterial::*set)(const OvGcColor&);
+} kColors[] = {
+    {&OvGcMaterial::get_diffuse_color, &OvGcMaterial::set_diffuse_color},
+    {&OvGcMaterial::get_specular_color, &OvGcMaterial::set_specular_color},
+    {&OvGcMaterial::get_ambient_color, &OvGcMaterial::set_ambient_color},
+    {&OvGcMaterial::get_emissive_color, &OvGcMaterial::set_emissive_color},
+};
+
+unsigned int at_least(unsigned int value, unsigned int min) {
+  return ovgc::clamp(value, min, std::numeric_limits<unsigned int>::max());
+}
+
+}  // namespace
+
+OvGcMaterial::OvGcMaterial() : name_("OvGcMaterial_default") {}
+
+OvGcMaterial::OvGcMaterial(const OvGcMaterial& other) = default;
+
+OvGcMaterial::OvGcMaterial(const OvString& name, double shininess, double transparency,
+                           const OvString& texture_filename, texture_mode_type texture_mode,
+                           const OvString& bumpmap_filename, double bump_intensity,
+                           double bump_softness, double reflection,
+                           const OvString& reflectionmap_filename, double refraction,
+                           unsigned int backface, unsigned int special_material_id)
+    : name_(name),
+      texture_filename_(texture_filename),
+      texture_mode_(texture_mode),
+      bumpmap_filename_(bumpmap_filename),
+      reflectionmap_filename_(reflectionmap_filename) {
+  set_shininess(shininess);
+  set_transparency(transparency);
+  set_bump_intensity(bump_intensity);
+  set_bump_softness(bump_softness);
+  set_reflection(reflection);
+  set_refraction(refraction);
+  set_backface(backface);
+  set_special_material_id(special_material_id);
+}
+
+OvGcMaterial::~OvGcMaterial() = default;
+
+void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
+  const int inner = indent + Ov_DebugIndentStep();
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    Ov_DebugLine(journal, inner, "material Name           : ", name_);
+    Ov_DebugLine(journal, inner, "is emitting light       : ", int{emitting_light_});
+    Ov_DebugLine(journal, inner, "shininess               : ", shininess_);
+    Ov_DebugLine(journal, inner, "transparency            : ", transparency_);
+    Ov_DebugLine(journal, inner, "is texture enabled      : ", int{texture_enabled_});
+    Ov_DebugLine(journal, inner, "texture filename        : ", texture_filename_);
+    Ov_DebugLine(journal, inner, "texture mode            : ", int{texture_mode_});
+    Ov_DebugLine(journal, inner, "is bumpmap enabled      : ", int{bumpmap_enabled_});
+    Ov_DebugLine(journal, inner, "bumpmap filename        : ", bumpmap_filename_);
+    Ov_DebugLine(journal, inner, "bump intensity          : ", bump_intensity_);
+    Ov_DebugLine(journal, inner, "bump softness           : ", bump_softness_);
+    Ov_DebugLine(journal, inner, "reflection              : ", reflection_);
+    Ov_DebugLine(journal, inner, "is reflectionmap enabled: ", int{reflectionmap_enabled_});
+    Ov_DebugLine(journal, inner, "reflectionmap filename  : ", reflectionmap_filename_);
+    Ov_DebugLine(journal, inner, "is fresnel refl. enabled: ", int{fresnel_reflection_enabled_});
+    Ov_DebugLine(journal, inner, "refraction              : ", refraction_);
+    Ov_DebugLine(journal, inner, "backface                : ", backface_);
+    Ov_DebugLine(journal, inner, "is casting shadows      : ", int{casting_shadows_});
+    Ov_DebugLine(journal, inner, "is receiving shadows    : ", int{receiving_shadows_});
+    Ov_DebugLine(journal, inner, "special material prop.  : ", special_material_id_);
+  }
+  if (level > 2) OvObject::debug(journal, level, flag, inner);
+}
+
+bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
+  const bool same_flags = emitting_light_ == other.emitting_light_ &&
+                          texture_enabled_ == other.texture_enabled_ &&
+                          bumpmap_enabled_ == other.bumpmap_enabled_ &&
+                          reflectionmap_enabled_ == other.reflectionmap_enabled_ &&
+                          fresnel_reflection_enabled_ == other.fresnel_reflection_enabled_ &&
+                          casting_shadows_ == other.casting_shadows_ &&
+                          receiving_shadows_ == other.receiving_shadows_ &&
+                          special_material_id_ == other.special_material_id_ &&
+                          backface_ == other.backface_ && texture_mode_ == other.texture_mode_;
+  if (!same_flags) return false;
+  const bool near_coefficients = ovgc::within(shininess_, other.shininess_, tolerance) &&
+                                 ovgc::within(transparency_, other.transparency_, tolerance) &&
+                                 ovgc::within(bump_intensity_, other.bump_intensity_, tolerance) &&
+                                 ovgc::within(bump_softness_, other.bump_softness_, tolerance) &&
+                                 ovgc::within(reflection_, other.reflection_, tolerance) &&
+                                 ovgc::within(refraction_, other.refraction_, tolerance);
+  if (!near_coefficients) return false;
+  const bool same_texts = name_ == other.name_ && texture_filename_ == other.texture_filename_ &&
+                          bumpmap_filename_ == other.bumpmap_filename_ &&
+                          reflectionmap_filename_ == other.reflectionmap_filename_;
+  if (!same_texts) return false;
+  for (const auto& color : kColors)
+    if (!(this->*color.get)().is_equal_to((other.*color.get)(), tolerance)) return false;
+  return true;
+}
+
+OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
+  if (&other == this) return *this;
+  for (const auto& color : kColors) (this->*color.set)((other.*color.get)());
+  ovgc::assign_text(name_, other.name_);
+  emitting_light_ = other.emitting_light_;
+  shininess_ = other.shininess_;
+  transparency_ = other.transparency_;
+  texture_enabled_ = other.texture_enabled_;
+  ovgc::assign_text(texture_filename_, other.texture_filename_);
+  texture_mode_ = other.texture_mode_;
+  bumpmap_enabled_ = other.bumpmap_enabled_;
+  ovgc::assign_text(bumpmap_filename_, other.bumpmap_filename_);
+  bump_intensity_ = other.bump_intensity_;
+  bump_softness_ = other.bump_softness_;
+  reflection_ = other.reflection_;
+  reflectionmap_enabled_ = other.reflectionmap_enabled_;
+  ovgc::assign_text(reflectionmap_filename_, other.reflectionmap_filename_);
+  fresnel_reflection_enabled_ = other.fresnel_reflection_enabled_;
+  refraction_ = other.refraction_;
+  backface_ = other.backface_;
+  casting_shadows_ = other.casting_shadows_;
+  receiving_shadows_ = other.receiving_shadows_;
+  special_material_id_ = other.special_material_id_;
+  return *this;
+}
+
+void OvGcMaterial::set_name(const char* const name) { ovgc::assign_text(name_, name); }
+void OvGcMaterial::set_name(const OvString& name) { ovgc::assign_text(name_, name); }
+void OvGcMaterial::set_emitting_light_state(bool on) { emitting_light_ = on; }
+
+void OvGcMaterial::set_shininess(double shininess) {
+  shininess_ = ovgc::clamp(shininess, SHININESS_MIN_, SHININESS_MAX_);
+}
+
+void OvGcMaterial::set_transparency(double transparency) {
+  transparency_ = ovgc::clamp(transparency, TRANSPARENCY_MIN_, TRANSPARENCY_MAX_);
+}
+
+void OvGcMaterial::set_texture_state(bool on) { texture_enabled_ = on; }
+
+void OvGcMaterial::set_texture_filename(const char* const filename) {
+  ovgc::assign_text(texture_filename_, filename);
+}
+
+void OvGcMaterial::set_texture_filename(const OvString& filename) {
+  ovgc::assign_text(texture_filename_, filename);
+}
+
+void OvGcMaterial::set_texture_mode(texture_mode_type mode) { texture_mode_ = mode; }
+void OvGcMaterial::set_bumpmap_state(bool on) { bumpmap_enabled_ = on; }
+
+void OvGcMaterial::set_bumpmap_filename(const char* const filename) {
+  ovgc::assign_text(bumpmap_filename_, filename);
+}
+
+void OvGcMaterial::set_bumpmap_filename(const OvString& filename) {
+  ovgc::assign_text(bumpmap_filename_, filename);
+}
+
+void OvGcMaterial::set_bump_intensity(double intensity) {
+  bump_intensity_ = ovgc::clamp(intensity, BUMP_INTENSITY_MIN_, BUMP_INTENSITY_MAX_);
+}
+
+void OvGcMaterial::set_bump_softness(double softness) {
+  bump_softness_ = ovgc::clamp(softness, BUMP_SOFTNESS_MIN_, BUMP_SOFTNESS_MAX_);
+}
+
+void OvGcMaterial::set_reflection(double reflection) {
+  reflection_ = ovgc::clamp(reflection, REFLECTION_MIN_, REFLECTION_MAX_);
+}
+
+void OvGcMaterial::set_reflectionmap_state(bool on) { reflectionmap_enabled_ = on; }
+
+void OvGcMaterial::set_reflectionmap_filename(const char* const filename) {
+  ovgc::assign_text(reflectionmap_filename_, filename);
+}
+
+void OvGcMaterial::set_reflectionmap_filename(const OvString& filename) {
+  ovgc::assign_text(reflectionmap_filename_, filename);
+}
+
+void OvGcMaterial::set_fresnel_reflection_state(bool on) { fresnel_reflection_enabled_ = on; }
+
+void OvGcMaterial::set_refraction(double refraction) {
+  refraction_ = ovgc::clamp(refraction, REFRACTION_MIN_, REFRACTION_MAX_);
+}
+
+void OvGcMaterial::set_backface(unsigned int backface) {
+  backface_ = at_least(backface, BACKFACE_MIN_);
+}
+
+void OvGcMaterial::set_cast_shadow_state(bool on) { casting_shadows_ = on; }
+void OvGcMaterial::set_receive_shadow_state(bool on) { receiving_shadows_ = on; }
+
+void OvGcMaterial::set_special_material_id(unsigned int id) {
+  special_material_id_ = at_least(id, MATERIAL_ID_MIN_);
+}
+
+void OvGcMaterial::get_texture_properties(bool& enabled, OvString& filename,
+                                          texture_mode_type& mode) const {
+  enabled = texture_enabled_;
+  ovgc::assign_text(filename, texture_filename_);
+  mode = texture_mode_;
+}
+
+void OvGcMaterial::set_texture_properties(bool enabled, const OvString& filename,
+                                          texture_mode_type mode) {
+  set_texture_state(enabled);
+  set_texture_filename(filename);
+  set_texture_mode(mode);
+}
+
+void OvGcMaterial::get_bumpmap_properties(bool& enabled, OvString& filename, double& intensity,
+                                          double& softness) const {
+  enabled = bumpmap_enabled_;
+  ovgc::assign_text(filename, bumpmap_filename_);
+  intensity = bump_intensity_;
+  softness = bump_softness_;
+}
+
+void OvGcMaterial::set_bumpmap_properties(bool enabled, const OvString& filename, double intensity,
+                                          double softness) {
+  set_bumpmap_state(enabled);
+  set_bumpmap_filename(filename);
+  set_bump_intensity(intensity);
+  set_bump_softness(softness);
+}
+
+void OvGcMaterial::get_reflection_properties(double& reflection, bool& map_enabled,
+                                             OvString& map_filename, bool& fresnel_enabled) const {
+  reflection = reflection_;
+  map_enabled = reflectionmap_enabled_;
+  ovgc::assign_text(map_filename, reflectionmap_filename_);
+  fresnel_enabled = fresnel_reflection_enabled_;
+}
+
+void OvGcMaterial::set_reflection_properties(double reflection, bool map_enabled,
+                                             const OvString& map_filename, bool fresnel_enabled) {
+  set_reflection(reflection);
+  set_reflectionmap_state(map_enabled);
+  set_reflectionmap_filename(map_filename);
+  set_fresnel_reflection_state(fresnel_enabled);
+}

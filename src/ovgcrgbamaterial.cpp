@@ -1,0 +1,77 @@
+#include "ovgcrgbamaterial_i.h"
+
+#include "ovgcutil.h"
+
+OV_DEFINE_TYPE(OvGcRGBAMaterial, OvGcMaterial)
+
+namespace {
+
+const double& kNone = OvGcRGBAColor::RGBA_PARAMETER_MIN_;
+const double& kFull = OvGcRGBAColor::RGBA_PARAMETER_MAX_;
+
+constexpr const char* kColorLabels[] = {
+    "diffuse color          : ",
+    "specular color         : ",
+    "ambient color          : ",
+    "emissive color         : ",
+};
+
+}  // namespace
+
+OvGcRGBAMaterial::OvGcRGBAMaterial()
+    : diffuse_color_(kNone, kFull, kNone, kFull, ""),
+      specular_color_(kFull, kFull, kFull, kFull, ""),
+      ambient_color_(kNone, kNone, kNone, kFull, ""),
+      emissive_color_(kNone, kNone, kNone, kFull, "") {}
+
+OvGcRGBAMaterial::OvGcRGBAMaterial(const OvGcRGBAMaterial& other) = default;
+
+OvGcRGBAMaterial::OvGcRGBAMaterial(const OvString& name, const OvGcRGBAColor& diffuse,
+                                   const OvGcRGBAColor& specular, const OvGcRGBAColor& ambient,
+                                   const OvGcRGBAColor& emissive, double shininess,
+                                   double transparency, const OvString& texture_filename,
+                                   texture_mode_type texture_mode, const OvString& bumpmap_filename,
+                                   double bump_intensity, double bump_softness, double reflection,
+                                   const OvString& reflectionmap_filename, double refraction,
+                                   unsigned int backface, unsigned int special_material_id)
+    : OvGcMaterial(name, shininess, transparency, texture_filename, texture_mode, bumpmap_filename,
+                   bump_intensity, bump_softness, reflection, reflectionmap_filename, refraction,
+                   backface, special_material_id),
+      diffuse_color_(diffuse),
+      specular_color_(specular),
+      ambient_color_(ambient),
+      emissive_color_(emissive) {}
+
+OvGcRGBAMaterial::~OvGcRGBAMaterial() = default;
+
+OvGcRGBAMaterial& OvGcRGBAMaterial::operator=(const OvGcRGBAMaterial& other) {
+  OvGcMaterial::operator=(other);
+  return *this;
+}
+
+OvDynObj* OvGcRGBAMaterial::clone() const { return ovgc::make<OvGcRGBAMaterial>(*this); }
+
+void OvGcRGBAMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
+  const int inner = indent + Ov_DebugIndentStep();
+  const int member_indent = inner + Ov_DebugIndentStep();
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    const OvGcColor* colors[] = {&diffuse_color_, &specular_color_, &ambient_color_,
+                                 &emissive_color_};
+    for (int i = 0; i < 4; ++i) {
+      Ov_DebugLine(journal, inner, kColorLabels[i]);
+      colors[i]->debug(journal, level, flag, member_indent);
+    }
+  }
+  if (level > 2) OvGcMaterial::debug(journal, level, flag, inner);
+}
+
+const OvGcColor& OvGcRGBAMaterial::get_diffuse_color() const { return diffuse_color_; }
+const OvGcColor& OvGcRGBAMaterial::get_specular_color() const { return specular_color_; }
+const OvGcColor& OvGcRGBAMaterial::get_ambient_color() const { return ambient_color_; }
+const OvGcColor& OvGcRGBAMaterial::get_emissive_color() const { return emissive_color_; }
+
+void OvGcRGBAMaterial::set_diffuse_color(const OvGcColor& color) { diffuse_color_ = color; }
+void OvGcRGBAMaterial::set_specular_color(const OvGcColor& color) { specular_color_ = color; }
+void OvGcRGBAMaterial::set_ambient_color(const OvGcColor& color) { ambient_color_ = color; }
+void OvGcRGBAMaterial::set_emissive_color(const OvGcColor& color) { emissive_color_ = color; }

@@ -1,0 +1,339 @@
+// The material base: its fields, clamping, assignment, comparison and dump. The base is
+// abstract; the RGBA material stands in for it, and a material holding HLS colours shows
+// what the base does through the virtual colour operations.
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include <ovgchlscolor_i.h>
+#include <ovgcrgbamaterial_i.h>
+
+#include "ovgctest.h"
+
+namespace {
+
+/// A material of another concrete class, holding HLS colours, that counts how often its
+/// colours are read.
+class HLSMaterial : public OvGcMaterial {
+ public:
+  OvDynObj* clone() const override { return new HLSMaterial(*this); }
+  const OvGcColor& get_diffuse_color() const override { return (++reads, colors[0]); }
+  const OvGcColor& get_specular_color() const override { return (++reads, colors[1]); }
+  const OvGcColor& get_ambient_color() const override { return (++reads, colors[2]); }
+  const OvGcColor& get_emissive_color() const override { return (++reads, colors[3]); }
+  void set_diffuse_color(const OvGcColor& c) override { colors[0] = c; }
+  void set_specular_color(const OvGcColor& c) override { colors[1] = c; }
+  void set_ambient_color(const OvGcColor& c) override { colors[2] = c; }
+  void set_emissive_color(const OvGcColor& c) override { colors[3] = c; }
+
+  OvGcHLSColor colors[4] = {OvGcHLSColor(120, 0.5, 1, ""), OvGcHLSColor(0, 1, 0, ""),
+                            OvGcHLSColor(0, 0, 0, ""), OvGcHLSColor(0, 0, 0, "")};
+  mutable int reads = 0;
+};
+
+using Setter = void (OvGcMaterial::*)(double);
+using Getter = double (OvGcMaterial::*)() const;
+
+const struct {
+  const char* name;
+  Setter set;
+  Getter get;
+  double min, max;
+} kCoefficients[] = {
+    {"shininess", &OvGcMaterial::set_shininess, &OvGcMaterial::get_shininess, 0, 128},
+    {"transparency", &OvGcMaterial::set_transparency, &OvGcMaterial::get_transparency, 0, 1},
+    {"bump intensity", &OvGcMaterial::set_bump_intensity, &OvGcMaterial::get_bump_intensity, -1, 1},
+    {"bump softness", &OvGcMaterial::set_bump_softness, &OvGcMaterial::get_bump_softness, 0, 1},
+    {"reflection", &OvGcMaterial::set_reflection, &OvGcMaterial::get_reflection, 0, 1},
+    {"refraction", &OvGcMaterial::set_refraction, &OvGcMaterial::get_refraction, 1, 3.5},
+};
+
+const char kDefaultDump[] =
+    "  OvGcMaterial\n"
+    "    material Name           : OvGcMaterial_default\n"
+    "    is emitting light       : 0\n"
+    "    shininess               : 20\n"
+    "    transparency            : 0\n"
+    "    is texture enabled      : 0\n"
+    "    texture filename        : \n"
+    "    texture mode            : 0\n"
+    "    is bumpmap enabled      : 0\n"
+    "    bumpmap filename        : \n"
+    "    bump intensity          : 0\n"
+    "    bump softness           : 0.1\n"
+    "    reflection              : 0\n"
+    "    is reflectionmap enabled: 0\n"
+    "    reflectionmap filename  : \n"
+    "    is fresnel refl. enabled: 0\n"
+    "    refraction              : 1\n"
+    "    backface                : 1\n"
+    "    is casting shadows      : 1\n"
+    "    is receiving shadows    : 1\n"
+    "    special material prop.  : 1\n";
+
+std::string base_dump(const OvGcMaterial& m, int level, int indent) {
+  std::ostringstream out;
+  OvJournal journal(out);
+  m.OvGcMaterial::debug(journal, static_cast<OvDebug>(level), false, indent);
+  return out.str();
+}
+
+class Material : public HookTest {};
+
+}  // namespace
+
+TEST(OvGcMaterial, Defaults) {
+  const OvGcRGBAMaterial m;
+  EXPECT_STREQ(m.get_name().c_str(), "OvGcMaterial_default");
+  EXPECT_EQ(m.get_shininess(), 20.0);
+  EXPECT_EQ(m.get_transparency(), 0.0);
+  EXPECT_EQ(m.get_bump_intensity(), 0.0);
+  EXPECT_EQ(m.get_bump_softness(), 0.1);
+  EXPECT_EQ(m.get_reflection(), 0.0);
+  EXPECT_EQ(m.get_refraction(), 1.0);
+  EXPECT_EQ(m.get_backface(), 1u);
+  EXPECT_EQ(m.get_special_material_id(), 1u);
+  EXPECT_EQ(m.get_texture_mode(), OvGcMaterial::MODULATE);
+  EXPECT_EQ(m.get_texture_filename(), OvString());
+  EXPECT_EQ(m.get_bumpmap_filename(), OvString());
+  EXPECT_EQ(m.get_reflectionmap_filename(), OvString());
+  EXPECT_FALSE(m.is_emitting_light() || m.is_texture_enabled() || m.is_bumpmap_enabled() ||
+               m.is_reflectionmap_enabled() || m.is_fresnel_reflection_enabled());
+  EXPECT_TRUE(m.is_casting_shadows() && m.is_receiving_shadows());
+  EXPECT_EQ(base_dump(m, 2, 2), kDefaultDump);
+}
+
+TEST(OvGcMaterial, CoefficientsClampAndKeepNaN) {
+  for (const auto& c : kCoefficients) {
+    SCOPED_TRACE(c.name);
+    const struct {
+      double in, want;
+    } rows[] = {{c.min, c.min},
+                {c.max, c.max},
+                {c.max + 1, c.max},
+                {c.min - 1, c.min},
+                {kInf, c.max},
+                {-kInf, c.min},
+                {std::nextafter(c.max, kInf), c.max},
+                {std::nextafter(c.max, 0.0), std::nextafter(c.max, 0.0)},
+                {(c.min + c.max) / 2, (c.min + c.max) / 2}};
+    OvGcRGBAMaterial m;
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.in);
+      (m.*c.set)(r.in);
+      EXPECT_EQ((m.*c.get)(), r.want);
+    }
+    (m.*c.set)(kNaN);
+    EXPECT_TRUE(std::isnan((m.*c.get)()));
+  }
+  OvGcRGBAMaterial m;
+  const struct {
+    Setter set;
+    double in;
+    Getter get;
+    double want;
+  } named[] = {{&OvGcMaterial::set_shininess, 200, &OvGcMaterial::get_shininess, 128},
+               {&OvGcMaterial::set_shininess, -3, &OvGcMaterial::get_shininess, 0},
+               {&OvGcMaterial::set_refraction, 0.5, &OvGcMaterial::get_refraction, 1},
+               {&OvGcMaterial::set_refraction, 4, &OvGcMaterial::get_refraction, 3.5},
+               {&OvGcMaterial::set_bump_intensity, -2, &OvGcMaterial::get_bump_intensity, -1},
+               {&OvGcMaterial::set_bump_intensity, -0.5, &OvGcMaterial::get_bump_intensity, -0.5}};
+  for (const auto& r : named) {
+    (m.*r.set)(r.in);
+    EXPECT_EQ((m.*r.get)(), r.want);
+  }
+}
+
+TEST(OvGcMaterial, UnsignedValuesHaveALowerBoundOnly) {
+  const unsigned int largest = std::numeric_limits<unsigned int>::max();
+  const struct { unsigned int in, want; } rows[] = {{0, 1}, {1, 1}, {7, 7}, {largest, largest}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.in);
+    OvGcRGBAMaterial m;
+    m.set_backface(r.in);
+    m.set_special_material_id(r.in);
+    EXPECT_EQ(m.get_backface(), r.want);
+    EXPECT_EQ(m.get_special_material_id(), r.want);
+  }
+}
+
+TEST(OvGcMaterial, FullConstructorClampsAndLeavesMapsOff) {
+  const OvGcRGBAColor c(0.1, 0.2, 0.3, 0.4, "c");
+  const OvGcRGBAMaterial m("full", c, c, c, c, 300, 2, "tex.png", OvGcMaterial::BLEND, "bump.png",
+                           -7, kNaN, 0.5, "refl.png", 0, 0, 9);
+  EXPECT_STREQ(m.get_name().c_str(), "full");
+  EXPECT_EQ(m.get_shininess(), 128.0);
+  EXPECT_EQ(m.get_transparency(), 1.0);
+  EXPECT_EQ(m.get_bump_intensity(), -1.0);
+  EXPECT_TRUE(std::isnan(m.get_bump_softness()));
+  EXPECT_EQ(m.get_reflection(), 0.5);
+  EXPECT_EQ(m.get_refraction(), 1.0);
+  EXPECT_EQ(m.get_backface(), 1u);
+  EXPECT_EQ(m.get_special_material_id(), 9u);
+  EXPECT_EQ(m.get_texture_mode(), OvGcMaterial::BLEND);
+  EXPECT_STREQ(m.get_texture_filename().c_str(), "tex.png");
+  EXPECT_STREQ(m.get_bumpmap_filename().c_str(), "bump.png");
+  EXPECT_STREQ(m.get_reflectionmap_filename().c_str(), "refl.png");
+  EXPECT_FALSE(m.is_emitting_light() || m.is_texture_enabled() || m.is_bumpmap_enabled() ||
+               m.is_reflectionmap_enabled() || m.is_fresnel_reflection_enabled());
+  EXPECT_TRUE(m.is_casting_shadows() && m.is_receiving_shadows());
+  EXPECT_EQ(m.get_diffuse_color_rgba(), c);
+}
+
+TEST(OvGcMaterial, FlagsAndFileNamesAreIndependent) {
+  OvGcRGBAMaterial m;
+  m.set_texture_filename("wood.png");
+  EXPECT_FALSE(m.is_texture_enabled());
+  m.set_bumpmap_state(true);
+  EXPECT_TRUE(m.is_bumpmap_enabled());
+  EXPECT_EQ(m.get_bumpmap_filename(), OvString());
+  m.get_texture_filename() = "oak.png";
+  EXPECT_STREQ(static_cast<const OvGcMaterial&>(m).get_texture_filename().c_str(), "oak.png");
+  const char* none = nullptr;
+  m.set_reflectionmap_filename(none);
+  m.set_name(none);
+  EXPECT_STREQ(m.get_name().c_str(), "");
+}
+
+TEST(OvGcMaterial, GroupedAccessors) {
+  OvGcRGBAMaterial m;
+  m.set_texture_properties(true, "t.png", OvGcMaterial::DECAL);
+  m.set_bumpmap_properties(true, "b.png", 5, -5);
+  m.set_reflection_properties(0.25, true, "r.png", true);
+  bool enabled = false, fresnel = false;
+  OvString file;
+  OvGcMaterial::texture_mode_type mode = OvGcMaterial::MODULATE;
+  m.get_texture_properties(enabled, file, mode);
+  EXPECT_TRUE(enabled);
+  EXPECT_STREQ(file.c_str(), "t.png");
+  EXPECT_EQ(mode, OvGcMaterial::DECAL);
+  double intensity = 0, softness = 0, reflection = 0;
+  m.get_bumpmap_properties(enabled, file, intensity, softness);
+  EXPECT_STREQ(file.c_str(), "b.png");
+  EXPECT_EQ(intensity, 1.0);
+  EXPECT_EQ(softness, 0.0);
+  enabled = false;
+  m.get_reflection_properties(reflection, enabled, file, fresnel);
+  EXPECT_EQ(reflection, 0.25);  // the coefficient first, the map flag second
+  EXPECT_TRUE(enabled);
+  EXPECT_STREQ(file.c_str(), "r.png");
+  EXPECT_TRUE(fresnel);
+}
+
+TEST(OvGcMaterial, TextureModeIsStoredWhateverItsValue) {
+  OvGcRGBAMaterial m;
+  const auto odd = static_cast<OvGcMaterial::texture_mode_type>(-42);
+  m.set_texture_mode(odd);
+  EXPECT_EQ(m.get_texture_mode(), odd);
+  EXPECT_NE(base_dump(m, 2, 0).find("texture mode            : -42\n"), std::string::npos);
+}
+
+TEST(OvGcMaterial, CopyReproducesEveryFieldIncludingNaN) {
+  OvGcRGBAMaterial m;
+  m.set_shininess(kNaN);
+  m.set_texture_properties(true, "t.png", OvGcMaterial::REPLACE);
+  m.set_cast_shadow_state(false);
+  m.set_special_material_id(5);
+  const OvGcRGBAMaterial copy(m);
+  EXPECT_TRUE(std::isnan(copy.get_shininess()));
+  EXPECT_EQ(base_dump(copy, 2, 0), base_dump(m, 2, 0));
+  m.set_shininess(1);
+  EXPECT_TRUE(m == OvGcRGBAMaterial(m));
+}
+
+TEST_F(Material, ComparisonIsStrictPerField) {
+  const struct {
+    const char* name;
+    std::function<void(OvGcMaterial&)> change;
+    double tolerance;
+    bool want;
+  } rows[] = {
+      {"transparency differs by exactly the tolerance",
+       [](OvGcMaterial& m) { m.set_transparency(0.75); }, 0.5, false},
+      {"transparency differs by less", [](OvGcMaterial& m) { m.set_transparency(0.7); }, 0.5, true},
+      {"texture mode with texture off",
+       [](OvGcMaterial& m) { m.set_texture_mode(OvGcMaterial::DECAL); }, 1e300, false},
+      {"file name of a map that is off", [](OvGcMaterial& m) { m.set_bumpmap_filename("b.png"); },
+       1e300, false},
+      {"name", [](OvGcMaterial& m) { m.set_name("other"); }, 1e300, false},
+      {"backface", [](OvGcMaterial& m) { m.set_backface(2); }, 1e300, false},
+      {"shadow flag", [](OvGcMaterial& m) { m.set_receive_shadow_state(false); }, 1e300, false},
+      {"diffuse colour beyond the tolerance",
+       [](OvGcMaterial& m) { m.set_diffuse_color(OvGcRGBAColor(0, 0.5, 0, 1, "")); }, 0.4, false},
+      {"diffuse colour within the tolerance",
+       [](OvGcMaterial& m) { m.set_diffuse_color(OvGcRGBAColor(0, 0.7, 0, 1, "")); }, 0.4, true},
+      {"diffuse colour name",
+       [](OvGcMaterial& m) { m.set_diffuse_color(OvGcRGBAColor(0, 1, 0, 1, "named")); }, 1e300,
+       false},
+      {"emissive alpha by 2e-12",
+       [](OvGcMaterial& m) { m.set_emissive_color(OvGcRGBAColor(0, 0, 0, 1 - 2e-12, "")); },
+       OVGC_DEFAULT_TOLERANCE, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    OvGcRGBAMaterial a, b;
+    a.set_transparency(0.25);
+    b.set_transparency(0.25);
+    r.change(b);
+    EXPECT_EQ(a.is_equal_to(b, r.tolerance), r.want);
+    EXPECT_EQ(b.is_equal_to(a, r.tolerance), r.want);
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Material, NoShortcutForTheSameObject) {
+  OvGcRGBAMaterial m;
+  EXPECT_FALSE(m.is_equal_to(m, 0.0));
+  EXPECT_FALSE(m.is_equal_to(m, -1.0));
+  EXPECT_TRUE(m == m);
+  m.set_shininess(kNaN);
+  EXPECT_FALSE(m == m);
+  EXPECT_TRUE(m != m);
+}
+
+TEST_F(Material, ColoursAreComparedLastThroughTheirOwnComparison) {
+  HLSMaterial hls;
+  const OvGcRGBAMaterial rgba;
+  EXPECT_TRUE(rgba == hls);  // the HLS colours, converted into RGBA, equal the defaults
+  EXPECT_EQ(hls.reads, 4);
+  hls.set_shininess(21);
+  hls.reads = 0;
+  EXPECT_FALSE(rgba == hls);
+  EXPECT_EQ(hls.reads, 0);
+}
+
+TEST_F(Material, AssignmentGoesThroughTheColourOperations) {
+  OvGcRGBAMaterial source;
+  source.set_name("source");
+  source.set_diffuse_color(OvGcRGBAColor(0.25, 0.5, 0.75, 1, "sea"));
+  source.set_bump_softness(0.75);
+  HLSMaterial target;
+  target.add_ref();
+  static_cast<OvGcMaterial&>(target) = source;
+  EXPECT_EQ(target.colors[0], OvGcHLSColor(210, 0.5, 0.5, "sea"));
+  EXPECT_STREQ(target.get_name().c_str(), "source");
+  EXPECT_EQ(target.get_bump_softness(), 0.75);
+  EXPECT_EQ(target.n_refs(), 1);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Material, SelfAssignmentChangesNothing) {
+  OvGcRGBAMaterial m;
+  m.set_name("self");
+  m.set_shininess(kNaN);
+  const std::string before = dump(m, 3);
+  OvGcMaterial& same = m;
+  m = static_cast<const OvGcRGBAMaterial&>(same);
+  EXPECT_EQ(dump(m, 3), before);
+}
+
+TEST(OvGcMaterial, DumpLevels) {
+  const OvGcRGBAMaterial m;
+  EXPECT_EQ(base_dump(m, 1, 0), "");
+  EXPECT_EQ(base_dump(m, 3, 2),
+            kDefaultDump + std::string("    OvObject\n      reference count         : 0\n"));
+  OvGcRGBAMaterial textured;
+  textured.set_texture_state(true);
+  EXPECT_NE(base_dump(textured, 2, 0).find("\n  is texture enabled      : 1\n"), std::string::npos);
+}
