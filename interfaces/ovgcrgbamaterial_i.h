@@ -29,8 +29,9 @@ class OVGC_API OvGcRGBAMaterial : public OvGcMaterial {
                    unsigned int backface, unsigned int special_material_id);
   ~OvGcRGBAMaterial() override;
 
-  /// The assignment of OvGcMaterial.
+  /// The assignment of OvGcMaterial, which also takes a material of another class.
   OvGcRGBAMaterial& operator=(const OvGcRGBAMaterial& other);
+  using OvGcMaterial::operator=;
 
   OvDynObj* clone() const override;
   /// Above level 1: the class name, then each colour's label one step in with the colour's

@@ -4,6 +4,7 @@
 
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
+#include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ovgctest.h"
+#include "ovgctestmaterial.h"
 
 namespace {
 
@@ -163,6 +165,65 @@ class AllocationFailure : public HookTest {
                      }});
   }
 
+  void add_material_rows(const OvGcRGBAMaterial& m, const std::vector<const OvGcColor*>& colors,
+                         const OvGcMaterial& other) {
+    const std::string who = std::string("material '") + m.get_name().c_str() + "'";
+    rows_.push_back({who + " clone", [&m](Fault& f) {
+                       f.arm();
+                       const std::unique_ptr<OvDynObj> copy(m.clone());
+                       const bool failed = f.disarm();
+                       EXPECT_EQ(copy == nullptr, failed);
+                       if (copy) {
+                         EXPECT_TRUE(*OvGcMaterial::cast(copy.get()) == m);
+                       }
+                     }});
+    using Set = void (OvGcMaterial::*)(const OvGcColor&);
+    const Set setters[] = {&OvGcMaterial::set_diffuse_color, &OvGcMaterial::set_specular_color,
+                           &OvGcMaterial::set_ambient_color, &OvGcMaterial::set_emissive_color};
+    for (Set set : setters)
+      for (const OvGcColor* c : colors)
+        rows_.push_back(
+            {who + " colour set from " + c->class_name().c_str(), [&m, set, c](Fault& f) {
+               OvGcRGBAMaterial want(m), target(m);
+               (want.*set)(*c);
+               f.arm();
+               (target.*set)(*c);
+               const bool failed = f.disarm();
+               EXPECT_EQ(calls, failed ? 1 : 0);
+               EXPECT_TRUE(target == (failed ? m : want));
+             }});
+    rows_.push_back({who + " assigned from another material", [&m, &other](Fault& f) {
+                       OvGcRGBAMaterial want(m), target(m);
+                       want = other;
+                       f.arm();
+                       target = other;
+                       const bool failed = f.disarm();
+                       EXPECT_EQ(calls > 0, failed);
+                       if (!failed) {
+                         EXPECT_TRUE(target == want);
+                       }
+                     }});
+    rows_.push_back({who + " assigned to another material", [&m, &other](Fault& f) {
+                       HLSMaterial want, target;
+                       static_cast<OvGcMaterial&>(want) = m;
+                       f.arm();
+                       static_cast<OvGcMaterial&>(target) = m;
+                       const bool failed = f.disarm();
+                       EXPECT_EQ(calls > 0, failed);
+                       if (!failed) {
+                         EXPECT_TRUE(target == want);
+                       }
+                     }});
+    rows_.push_back({who + " compared with another material", [&m, &other](Fault& f) {
+                       const bool want = m == other;
+                       f.arm();
+                       const bool got = m == other;
+                       const bool failed = f.disarm();
+                       EXPECT_EQ(calls, failed ? 1 : 0);
+                       EXPECT_EQ(got, failed ? false : want);
+                     }});
+  }
+
   std::vector<Row> rows_;
 };
 
@@ -180,12 +241,22 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
       if (b->type() != a->type()) others.push_back(b);
     add_rows(*a, others);
   }
+  const char* long_text = "a material or file name long enough to need a heap buffer";
+  const OvGcRGBAMaterial material;
+  const OvGcRGBAColor long_rgba_color(0.1, 0.2, 0.3, 0.4, long_text);
+  const OvGcRGBAMaterial long_material(long_text, long_rgba_color, long_rgba_color, long_rgba_color,
+                                       long_rgba_color, 1, 0.5, long_text, OvGcMaterial::DECAL,
+                                       long_text, 0.5, 0.5, 0.5, long_text, 2, 3, 4);
+  HLSMaterial hls_material;
+  hls_material.colors[0].set_name(long_text);
+  add_material_rows(material, {&rgb, &long_hls}, hls_material);
+  add_material_rows(long_material, {&hls, &long_rgb}, material);
   long steps = 0;
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.name);
     for (long at = 1;; ++at) {
       SCOPED_TRACE(at);
-      ASSERT_LT(at, 20) << "the operation never completes";
+      ASSERT_LT(at, 100) << "the operation never completes";
       const long before = live_blocks;
       calls = 0;
       Fault fault{at};

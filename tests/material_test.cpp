@@ -10,27 +10,9 @@
 #include <ovgcrgbamaterial_i.h>
 
 #include "ovgctest.h"
+#include "ovgctestmaterial.h"
 
 namespace {
-
-/// A material of another concrete class, holding HLS colours, that counts how often its
-/// colours are read.
-class HLSMaterial : public OvGcMaterial {
- public:
-  OvDynObj* clone() const override { return new HLSMaterial(*this); }
-  const OvGcColor& get_diffuse_color() const override { return (++reads, colors[0]); }
-  const OvGcColor& get_specular_color() const override { return (++reads, colors[1]); }
-  const OvGcColor& get_ambient_color() const override { return (++reads, colors[2]); }
-  const OvGcColor& get_emissive_color() const override { return (++reads, colors[3]); }
-  void set_diffuse_color(const OvGcColor& c) override { colors[0] = c; }
-  void set_specular_color(const OvGcColor& c) override { colors[1] = c; }
-  void set_ambient_color(const OvGcColor& c) override { colors[2] = c; }
-  void set_emissive_color(const OvGcColor& c) override { colors[3] = c; }
-
-  OvGcHLSColor colors[4] = {OvGcHLSColor(120, 0.5, 1, ""), OvGcHLSColor(0, 1, 0, ""),
-                            OvGcHLSColor(0, 0, 0, ""), OvGcHLSColor(0, 0, 0, "")};
-  mutable int reads = 0;
-};
 
 using Setter = void (OvGcMaterial::*)(double);
 using Getter = double (OvGcMaterial::*)() const;
@@ -257,8 +239,26 @@ TEST_F(Material, ComparisonIsStrictPerField) {
       {"file name of a map that is off", [](OvGcMaterial& m) { m.set_bumpmap_filename("b.png"); },
        1e300, false},
       {"name", [](OvGcMaterial& m) { m.set_name("other"); }, 1e300, false},
+      {"texture file name", [](OvGcMaterial& m) { m.set_texture_filename("t.png"); }, 1e300, false},
+      {"reflection map file name", [](OvGcMaterial& m) { m.set_reflectionmap_filename("r.png"); },
+       1e300, false},
       {"backface", [](OvGcMaterial& m) { m.set_backface(2); }, 1e300, false},
-      {"shadow flag", [](OvGcMaterial& m) { m.set_receive_shadow_state(false); }, 1e300, false},
+      {"special material", [](OvGcMaterial& m) { m.set_special_material_id(2); }, 1e300, false},
+      {"light emission", [](OvGcMaterial& m) { m.set_emitting_light_state(true); }, 1e300, false},
+      {"texture flag", [](OvGcMaterial& m) { m.set_texture_state(true); }, 1e300, false},
+      {"bump map flag", [](OvGcMaterial& m) { m.set_bumpmap_state(true); }, 1e300, false},
+      {"reflection map flag", [](OvGcMaterial& m) { m.set_reflectionmap_state(true); }, 1e300,
+       false},
+      {"Fresnel flag", [](OvGcMaterial& m) { m.set_fresnel_reflection_state(true); }, 1e300, false},
+      {"casting shadows", [](OvGcMaterial& m) { m.set_cast_shadow_state(false); }, 1e300, false},
+      {"receiving shadows", [](OvGcMaterial& m) { m.set_receive_shadow_state(false); }, 1e300,
+       false},
+      {"shininess", [](OvGcMaterial& m) { m.set_shininess(21); }, 1, false},
+      {"bump intensity", [](OvGcMaterial& m) { m.set_bump_intensity(0.5); }, 0.5, false},
+      {"bump softness", [](OvGcMaterial& m) { m.set_bump_softness(0.6); }, 0.5, false},
+      {"reflection", [](OvGcMaterial& m) { m.set_reflection(0.5); }, 0.5, false},
+      {"refraction", [](OvGcMaterial& m) { m.set_refraction(1.5); }, 0.5, false},
+      {"refraction within", [](OvGcMaterial& m) { m.set_refraction(1.4); }, 0.5, true},
       {"diffuse colour beyond the tolerance",
        [](OvGcMaterial& m) { m.set_diffuse_color(OvGcRGBAColor(0, 0.5, 0, 1, "")); }, 0.4, false},
       {"diffuse colour within the tolerance",
