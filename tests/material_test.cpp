@@ -176,6 +176,10 @@ TEST(OvGcMaterial, FlagsAndFileNamesAreIndependent) {
   m.set_reflectionmap_filename(none);
   m.set_name(none);
   EXPECT_STREQ(m.get_name().c_str(), "");
+  OvString name("kept apart");
+  m.set_name(name);
+  name = "changed";
+  EXPECT_STREQ(m.get_name().c_str(), "kept apart");
 }
 
 TEST(OvGcMaterial, GroupedAccessors) {
