@@ -17,6 +17,11 @@ bool near(double a, double b) { return std::fabs(a - b) < kEpsilon; }
 
 }  // namespace
 
+// Both transforms choose among formulas with selects rather than branches where the choice
+// depends on the colour (the saturation formula, the hue sector, the lightness formula):
+// on varied colours such branches are mispredicted about half the time. Each select picks
+// the same operands that the branch would, so the results are the same to the bit.
+
 void rgb_to_hls(double r, double g, double b, double hls[3]) noexcept {
   const double min = std::min(std::min(r, g), b);
   const double max = std::max(std::max(r, g), b);
@@ -28,24 +33,27 @@ void rgb_to_hls(double r, double g, double b, double hls[3]) noexcept {
   hls[1] = l;
   const double d = max - min;
   if (d < kEpsilon) return;
-  hls[2] = l - 0.5 < kEpsilon ? d / (max + min) : d / ((2.0 - max) - min);
-  const double rc = (max - r) / d;
-  const double gc = (max - g) / d;
-  const double bc = (max - b) / d;
-  double sector;
-  if (near(r, max))
-    sector = near(g, min) ? bc + 5.0 : 1.0 - gc;
-  else if (near(g, max))
-    sector = near(b, min) ? rc + 1.0 : 3.0 - bc;
-  else
-    sector = near(r, min) ? gc + 3.0 : 5.0 - rc;
-  const double h = sector * kDegreesPerSector;
+  const double denominators[2] = {(2.0 - max) - min, max + min};
+  hls[2] = d / denominators[l - 0.5 < kEpsilon];
+  // The six sectors as offset + sign × (distance of one channel from the largest) / d:
+  // red largest: bc + 5 (green smallest) or 1 - gc; green largest: rc + 1 (blue smallest)
+  // or 3 - bc; blue largest: gc + 3 (red smallest) or 5 - rc.
+  static constexpr double kOffset[6] = {5.0, 1.0, 1.0, 3.0, 3.0, 5.0};
+  static constexpr double kSign[6] = {1.0, -1.0, 1.0, -1.0, 1.0, -1.0};
+  static constexpr int kChannel[6] = {2, 1, 0, 2, 1, 0};
+  const double channel[3] = {r, g, b};
+  const int red = near(r, max), green = !red & near(g, max), blue = !red & !green;
+  const int sector =
+      red * (1 - near(g, min)) + green * (3 - near(b, min)) + blue * (5 - near(r, min));
+  const double distance = (max - channel[kChannel[sector]]) / d;
+  const double h = (kOffset[sector] + kSign[sector] * distance) * kDegreesPerSector;
   hls[0] = h >= kHueWrap ? 0.0 : h;
 }
 
 void hls_to_rgb(double h, double l, double s, double rgb[3]) noexcept {
   if (h == kFullCircle) h = 0.0;
-  const double m2 = l - 0.5 < kEpsilon ? (s + 1.0) * l : (s + l) - s * l;
+  const double formulas[2] = {(s + l) - s * l, (s + 1.0) * l};
+  const double m2 = formulas[l - 0.5 < kEpsilon];
   if (m2 < kEpsilon) {
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     return;
@@ -57,11 +65,11 @@ void hls_to_rgb(double h, double l, double s, double rgb[3]) noexcept {
   const int i = x >= 0.0 && x < 6.0 ? static_cast<int>(x) : 5;
   const double f = x - i;
   const double t = f * (q * m2);
-  const double rise = t + m1;
-  const double fall = m2 - t;
-  const double table[6][3] = {{m2, rise, m1}, {fall, m2, m1}, {m1, m2, rise},
-                              {m1, fall, m2}, {rise, m1, m2}, {m2, m1, fall}};
-  std::copy(table[i], table[i] + 3, rgb);
+  // Per sextant, which of m1, m2, rise and fall each channel takes.
+  static constexpr int kPick[6][3] = {{1, 2, 0}, {3, 1, 0}, {0, 1, 2},
+                                      {0, 3, 1}, {2, 0, 1}, {1, 0, 3}};
+  const double values[4] = {m1, m2, t + m1, m2 - t};
+  for (int k = 0; k < 3; ++k) rgb[k] = values[kPick[i][k]];
 }
 
 bool rgba_to_rgb(double r, double g, double b, double a, double rgb[3]) noexcept {

@@ -1,6 +1,7 @@
-// Allocation failure: every operation that allocates is run with its 1st allocation
-// failing, then its 2nd, and so on until it completes. This binary replaces the global
-// operator new and delete to count live blocks and refuse one on demand.
+// Allocation counts and allocation failure. Each operation allocates exactly what it must;
+// and every operation that allocates is run with its 1st allocation failing, then its 2nd,
+// and so on until it completes. This binary replaces the global operator new and delete to
+// count blocks and refuse one on demand.
 
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 namespace {
 
 long live_blocks = 0;
+long allocations = 0;   // blocks handed out since the counters were reset
+long peak_blocks = 0;   // the most blocks live at once since then
 long armed_count = -1;  // allocations seen since arming; -1 when not armed
 long fail_at = 0;
 bool refused = false;
@@ -30,7 +35,10 @@ void* allocate(std::size_t size) noexcept {
     return nullptr;
   }
   void* block = std::malloc(size ? size : 1);
-  if (block) ++live_blocks;
+  if (block) {
+    ++allocations;
+    if (++live_blocks > peak_blocks) peak_blocks = live_blocks;
+  }
   return block;
 }
 
@@ -293,4 +301,104 @@ TEST_F(AllocationFailure, OutOfMemoryHandlerIsAskedBeforeGivingUp) {
   std::set_new_handler(saved);
   EXPECT_EQ(handler_calls, 1);
   EXPECT_NE(copy, nullptr);  // the retry the handler asked for succeeded
+}
+
+namespace {
+
+/// What an operation allocated: blocks in all, most blocks live at once above the start,
+/// and blocks still live when it returned.
+struct Budget {
+  long allocated, peak, kept;
+  bool operator==(const Budget& other) const {
+    return allocated == other.allocated && peak == other.peak && kept == other.kept;
+  }
+};
+
+template <class Operation>
+Budget budget_of(Operation operation) {
+  const long start = live_blocks;
+  allocations = 0;
+  peak_blocks = live_blocks;
+  operation();
+  return {allocations, peak_blocks - start, live_blocks - start};
+}
+
+/// A stream over a fixed buffer, so that writing to it allocates nothing.
+class FixedBuffer : public std::streambuf {
+ public:
+  FixedBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ private:
+  char buffer_[1 << 16];
+};
+
+}  // namespace
+
+TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
+  const OvGcRGBColor rgb(0.25, 0.5, 0.75, "short");
+  const OvGcRGBAColor rgba(0.125, 0.25, 0.375, 0.5, "short");
+  const OvGcHLSColor hls(210, 0.5, 0.5, "short");
+  OvGcRGBColor rgb_target;
+  OvGcRGBAColor rgba_target;
+  OvGcHLSColor hls_target;
+  OvGcColor* result = nullptr;
+  const auto convert = [&result](const OvGcColor& c, Conversion conversion) {
+    return [&result, &c, conversion] {
+      result = nullptr;
+      (c.*conversion)(result);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> operation;
+    Budget want;
+  } rows[] = {
+      {"same-class assignment", [&] { static_cast<OvGcColor&>(rgb_target) = rgb; }, {0, 0, 0}},
+      {"same-class comparison",
+       [&] { (void)(static_cast<const OvGcColor&>(hls) == hls_target); },
+       {0, 0, 0}},
+      {"copy", convert(rgba, &OvGcColor::as_rgba), {1, 1, 1}},
+      {"RGB to HLS", convert(rgb, &OvGcColor::as_hls), {1, 1, 1}},
+      {"HLS to RGB", convert(hls, &OvGcColor::as_rgb), {1, 1, 1}},
+      {"RGB to RGBA", convert(rgb, &OvGcColor::as_rgba), {1, 1, 1}},
+      {"RGBA to RGB", convert(rgba, &OvGcColor::as_rgb), {1, 1, 1}},
+      {"HLS to RGBA, composed", convert(hls, &OvGcColor::as_rgba), {2, 2, 1}},
+      {"RGBA to HLS, composed", convert(rgba, &OvGcColor::as_hls), {2, 2, 1}},
+      {"RGB assigned from HLS", [&] { static_cast<OvGcColor&>(rgb_target) = hls; }, {1, 1, 0}},
+      {"HLS assigned from RGBA", [&] { static_cast<OvGcColor&>(hls_target) = rgba; }, {2, 2, 0}},
+      {"RGBA assigned from HLS", [&] { static_cast<OvGcColor&>(rgba_target) = hls; }, {2, 2, 0}},
+      {"RGB compared with HLS",
+       [&] { (void)(static_cast<const OvGcColor&>(rgb) == hls); },
+       {1, 1, 0}},
+      {"HLS compared with RGBA",
+       [&] { (void)(static_cast<const OvGcColor&>(hls) == rgba); },
+       {2, 2, 0}},
+      {"RGBA compared with RGB",
+       [&] { (void)(static_cast<const OvGcColor&>(rgba) == rgb); },
+       {1, 1, 0}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(budget_of(r.operation), r.want);
+    delete result;
+    result = nullptr;
+  }
+}
+
+TEST(AllocationBudget, MaterialEqualityAndDumpsAllocateNothing) {
+  OvGcRGBAMaterial a, b;
+  a.set_texture_properties(true, "texture.png", OvGcMaterial::DECAL);
+  b = a;
+  bool equal = false;
+  EXPECT_EQ(budget_of([&] { equal = a == b; }), (Budget{0, 0, 0}));
+  EXPECT_TRUE(equal);
+  FixedBuffer buffer;
+  std::ostream out(&buffer);
+  OvJournal journal(out);
+  const OvGcHLSColor hls(210, 0.5, 0.5, "short");
+  EXPECT_EQ(budget_of([&] {
+              a.debug(journal, OV_DEBUG_ALL, false, 0);
+              hls.debug(journal, OV_DEBUG_ALL, false, 4);
+            }),
+            (Budget{0, 0, 0}));
 }

@@ -1,0 +1,513 @@
+// Benchmarks of every operation. Inputs are 65,536 varied, seeded colours, cycled through, so
+// that the branch predictor cannot learn them. Each conversion is timed beside its floors,
+// the transform alone and the transform plus the heap objects the conversion must make;
+// the "ratio" counter is the conversion's time over the second floor, both measured in the
+// same run over the same inputs.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <ostream>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ovgchlscolor_i.h>
+#include <ovgcrgbacolor_i.h>
+#include <ovgcrgbamaterial_i.h>
+#include <ovgcrgbcolor_i.h>
+
+#include "ovgctransform.h"
+
+#ifdef OVGC_BENCH_QT
+#include <QColor>
+#endif
+
+namespace {
+
+constexpr std::size_t kCount = 1 << 16;
+constexpr std::size_t kMask = kCount - 1;
+constexpr std::size_t kMaterials = 1 << 12;
+using Clock = std::chrono::steady_clock;
+using Conversion = void (OvGcColor::*)(OvGcColor*&) const;
+
+struct Inputs {
+  std::vector<OvGcRGBColor> rgb;
+  std::vector<OvGcRGBAColor> rgba;
+  std::vector<OvGcHLSColor> hls;
+  Inputs() {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> unit(0.0, 1.0), alpha(0.05, 1.0), hue(0.0, 360.0);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      rgb.emplace_back(unit(random), unit(random), unit(random), "");
+      rgba.emplace_back(unit(random), unit(random), unit(random), alpha(random), "");
+      hls.emplace_back(hue(random), unit(random), unit(random), "");
+    }
+  }
+};
+
+const Inputs& inputs() {
+  static const Inputs in;
+  return in;
+}
+
+template <class T>
+const std::vector<T>& colors();
+template <>
+const std::vector<OvGcRGBColor>& colors() {
+  return inputs().rgb;
+}
+template <>
+const std::vector<OvGcRGBAColor>& colors() {
+  return inputs().rgba;
+}
+template <>
+const std::vector<OvGcHLSColor>& colors() {
+  return inputs().hls;
+}
+
+constexpr int kBlock = 256;
+
+/// Times `body(i)` over one block of the inputs cycled from `i`; gives nanoseconds.
+template <class Body>
+double time_block(std::size_t& i, std::size_t mask, Body& body) {
+  const auto start = Clock::now();
+  for (int k = 0; k < kBlock; ++k, i = (i + 1) & mask) body(i);
+  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+/// Times `op` beside its floors in alternating blocks over the same inputs, so that the
+/// machine's noise falls on all of them alike. Reports nanoseconds per call of each as
+/// counters, and `op`'s ratio to the last floor. The benchmark's own time is per block.
+template <class Op, class... Floors>
+void side_by_side(benchmark::State& state, std::size_t mask, Op op,
+                  std::pair<const char*, Floors>... floors) {
+  constexpr std::size_t n = sizeof...(Floors);
+  double op_ns = 0, floor_ns[n] = {};
+  std::size_t i = 0, j[n] = {};
+  for (auto _ : state) {
+    const double t = time_block(i, mask, op);
+    state.SetIterationTime(t * 1e-9);
+    op_ns += t;
+    std::size_t k = 0;
+    ((floor_ns[k] += time_block(j[k], mask, floors.second), ++k), ...);
+  }
+  const double calls = static_cast<double>(state.iterations()) * kBlock;
+  state.counters["ns"] = op_ns / calls;
+  std::size_t k = 0;
+  ((state.counters[floors.first] = floor_ns[k++] / calls), ...);
+  state.counters["ratio"] = op_ns / floor_ns[n - 1];
+}
+
+template <class F>
+std::pair<const char*, F> floor(const char* name, F f) {
+  return {name, f};
+}
+
+/// The heap objects a conversion must make, without building them.
+void allocate_and_free(std::size_t size, int objects) {
+  for (int k = 0; k < objects; ++k) {
+    void* block = ::operator new(size, std::nothrow);
+    benchmark::DoNotOptimize(block);
+    ::operator delete(block);
+  }
+}
+
+// The transform that each conversion computes, on plain doubles.
+void transform_rgb_to_hls(const OvGcRGBColor& c) {
+  double out[3];
+  ovgc::rgb_to_hls(c.r(), c.g(), c.b(), out);
+  benchmark::DoNotOptimize(out);
+}
+void transform_hls_to_rgb(const OvGcHLSColor& c) {
+  double out[3];
+  ovgc::hls_to_rgb(c.h(), c.l(), c.s(), out);
+  benchmark::DoNotOptimize(out);
+}
+void transform_rgba_to_rgb(const OvGcRGBAColor& c) {
+  double out[3];
+  benchmark::DoNotOptimize(ovgc::rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), out));
+  benchmark::DoNotOptimize(out);
+}
+void transform_rgba_to_hls(const OvGcRGBAColor& c) {
+  double rgb[3], out[3];
+  if (!ovgc::rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), rgb)) rgb[0] = rgb[1] = rgb[2] = 1.0;
+  ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], out);
+  benchmark::DoNotOptimize(out);
+}
+void transform_copy(const OvGcRGBColor& c) {
+  const double out[3] = {c.r(), c.g(), c.b()};
+  benchmark::DoNotOptimize(out);
+}
+void transform_copy(const OvGcRGBAColor& c) {
+  const double out[4] = {c.r(), c.g(), c.b(), c.a()};
+  benchmark::DoNotOptimize(out);
+}
+void transform_copy(const OvGcHLSColor& c) {
+  const double out[3] = {c.h(), c.l(), c.s()};
+  benchmark::DoNotOptimize(out);
+}
+
+/// One conversion of every input in turn, beside the transform alone and the transform
+/// plus the heap objects.
+template <class Source>
+void convert(benchmark::State& state, Conversion conversion, void (*transform)(const Source&),
+             std::size_t result_size, int objects) {
+  const std::vector<Source>& source = colors<Source>();
+  side_by_side(
+      state, kMask,
+      [&](std::size_t i) {
+        OvGcColor* result = nullptr;
+        (source[i].*conversion)(result);
+        benchmark::DoNotOptimize(result);
+        delete result;
+      },
+      floor("transform_ns", [&](std::size_t i) { transform(source[i]); }),
+      floor("floor_ns", [&](std::size_t i) {
+        transform(source[i]);
+        allocate_and_free(result_size, objects);
+      }));
+}
+
+void BM_Convert_RGBToHLS(benchmark::State& s) {
+  convert<OvGcRGBColor>(s, &OvGcColor::as_hls, transform_rgb_to_hls, sizeof(OvGcHLSColor), 1);
+}
+void BM_Convert_RGBToRGB(benchmark::State& s) {
+  convert<OvGcRGBColor>(s, &OvGcColor::as_rgb, transform_copy, sizeof(OvGcRGBColor), 1);
+}
+void BM_Convert_RGBToRGBA(benchmark::State& s) {
+  convert<OvGcRGBColor>(s, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor), 1);
+}
+void BM_Convert_HLSToHLS(benchmark::State& s) {
+  convert<OvGcHLSColor>(s, &OvGcColor::as_hls, transform_copy, sizeof(OvGcHLSColor), 1);
+}
+void BM_Convert_HLSToRGB(benchmark::State& s) {
+  convert<OvGcHLSColor>(s, &OvGcColor::as_rgb, transform_hls_to_rgb, sizeof(OvGcRGBColor), 1);
+}
+void BM_Convert_HLSToRGBA(benchmark::State& s) {
+  convert<OvGcHLSColor>(s, &OvGcColor::as_rgba, transform_hls_to_rgb, sizeof(OvGcRGBAColor), 2);
+}
+void BM_Convert_RGBAToHLS(benchmark::State& s) {
+  convert<OvGcRGBAColor>(s, &OvGcColor::as_hls, transform_rgba_to_hls, sizeof(OvGcHLSColor), 2);
+}
+void BM_Convert_RGBAToRGB(benchmark::State& s) {
+  convert<OvGcRGBAColor>(s, &OvGcColor::as_rgb, transform_rgba_to_rgb, sizeof(OvGcRGBColor), 1);
+}
+void BM_Convert_RGBAToRGBA(benchmark::State& s) {
+  convert<OvGcRGBAColor>(s, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor), 1);
+}
+BENCHMARK(BM_Convert_RGBToHLS)->UseManualTime();
+BENCHMARK(BM_Convert_RGBToRGB)->UseManualTime();
+BENCHMARK(BM_Convert_RGBToRGBA)->UseManualTime();
+BENCHMARK(BM_Convert_HLSToHLS)->UseManualTime();
+BENCHMARK(BM_Convert_HLSToRGB)->UseManualTime();
+BENCHMARK(BM_Convert_HLSToRGBA)->UseManualTime();
+BENCHMARK(BM_Convert_RGBAToHLS)->UseManualTime();
+BENCHMARK(BM_Convert_RGBAToRGB)->UseManualTime();
+BENCHMARK(BM_Convert_RGBAToRGBA)->UseManualTime();
+
+/// Assignment through OvGcColor& of every input of Source to a target of Target.
+template <class Target, class Source>
+void BM_Assign(benchmark::State& state) {
+  std::vector<Target> targets(colors<Target>().begin(), colors<Target>().begin() + 1024);
+  const std::vector<Source>& source = colors<Source>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    OvGcColor& target = targets[i & 1023];
+    target = static_cast<const OvGcColor&>(source[i]);
+    benchmark::DoNotOptimize(&target);
+    i = (i + 1) & kMask;
+  }
+}
+
+/// Comparison through OvGcColor& of every input of A with the input of B beside it.
+template <class A, class B>
+void BM_Compare(benchmark::State& state) {
+  const std::vector<A>& a = colors<A>();
+  const std::vector<B>& b = colors<B>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const OvGcColor& left = a[i];
+    benchmark::DoNotOptimize(left.is_equal_to(b[(i * 7) & kMask], 0.25));
+    i = (i + 1) & kMask;
+  }
+}
+
+BENCHMARK(BM_Assign<OvGcRGBColor, OvGcHLSColor>);
+BENCHMARK(BM_Assign<OvGcRGBColor, OvGcRGBAColor>);
+BENCHMARK(BM_Assign<OvGcHLSColor, OvGcRGBColor>);
+BENCHMARK(BM_Assign<OvGcHLSColor, OvGcRGBAColor>);
+BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcRGBColor>);
+BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcHLSColor>);
+BENCHMARK(BM_Compare<OvGcRGBColor, OvGcHLSColor>);
+BENCHMARK(BM_Compare<OvGcRGBColor, OvGcRGBAColor>);
+BENCHMARK(BM_Compare<OvGcHLSColor, OvGcRGBColor>);
+BENCHMARK(BM_Compare<OvGcHLSColor, OvGcRGBAColor>);
+BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcRGBColor>);
+BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcHLSColor>);
+
+/// The same-class operations beside their floor: the same arithmetic and copies on plain
+/// structs, with the name as a std::string.
+struct PlainRGB {
+  std::string name;
+  double r, g, b;
+};
+
+std::vector<PlainRGB> plain_rgb() {
+  std::vector<PlainRGB> plain;
+  for (const OvGcRGBColor& c : colors<OvGcRGBColor>()) plain.push_back({"", c.r(), c.g(), c.b()});
+  return plain;
+}
+
+void BM_SameClass_AssignRGB(benchmark::State& state) {
+  const std::vector<OvGcRGBColor>& source = colors<OvGcRGBColor>();
+  std::vector<OvGcRGBColor> targets(source.begin(), source.begin() + 1024);
+  const std::vector<PlainRGB> plain = plain_rgb();
+  std::vector<PlainRGB> plain_targets(plain.begin(), plain.begin() + 1024);
+  side_by_side(
+      state, kMask,
+      [&](std::size_t i) {
+        OvGcColor& target = targets[i & 1023];
+        target = static_cast<const OvGcColor&>(source[i]);
+        benchmark::DoNotOptimize(&target);
+      },
+      floor("floor_ns", [&](std::size_t i) {
+        plain_targets[i & 1023] = plain[i];
+        benchmark::DoNotOptimize(&plain_targets[i & 1023]);
+      }));
+}
+
+void BM_SameClass_CompareRGB(benchmark::State& state) {
+  const std::vector<OvGcRGBColor>& c = colors<OvGcRGBColor>();
+  const std::vector<PlainRGB> p = plain_rgb();
+  side_by_side(
+      state, kMask,
+      [&](std::size_t i) {
+        const OvGcColor& left = c[i];
+        benchmark::DoNotOptimize(left.is_equal_to(c[(i * 7) & kMask], 0.25));
+      },
+      floor("floor_ns", [&](std::size_t i) {
+        const PlainRGB &a = p[i], &b = p[(i * 7) & kMask];
+        const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+        benchmark::DoNotOptimize(a.name == b.name && 0.25 * 0.25 > dr * dr + dg * dg + db * db);
+      }));
+}
+BENCHMARK(BM_SameClass_AssignRGB)->UseManualTime();
+BENCHMARK(BM_SameClass_CompareRGB)->UseManualTime();
+BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcRGBAColor>);
+BENCHMARK(BM_Assign<OvGcHLSColor, OvGcHLSColor>);
+BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcRGBAColor>);
+BENCHMARK(BM_Compare<OvGcHLSColor, OvGcHLSColor>);
+
+template <class T>
+void BM_Clone(benchmark::State& state) {
+  const std::vector<T>& c = colors<T>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    OvDynObj* copy = c[i].clone();
+    benchmark::DoNotOptimize(copy);
+    delete copy;
+    i = (i + 1) & kMask;
+  }
+}
+BENCHMARK(BM_Clone<OvGcRGBColor>);
+BENCHMARK(BM_Clone<OvGcRGBAColor>);
+BENCHMARK(BM_Clone<OvGcHLSColor>);
+
+std::vector<OvGcRGBAMaterial> materials() {
+  std::vector<OvGcRGBAMaterial> m(kMaterials);
+  for (std::size_t i = 0; i < kMaterials; ++i) {
+    m[i].set_diffuse_color_rgba(colors<OvGcRGBAColor>()[i]);
+    m[i].set_shininess(static_cast<double>(i % 128));
+    m[i].set_name("material");
+  }
+  return m;
+}
+
+/// A plain struct with the fields of a material and four plain colours: the floor of
+/// material equality.
+struct PlainColor {
+  std::string name;
+  double r, g, b, a;
+};
+struct PlainMaterial {
+  std::string name, texture, bumpmap, reflectionmap;
+  bool emitting, texture_on, bump_on, reflection_on, fresnel, casting, receiving;
+  unsigned int id, backface;
+  int mode;
+  double shininess, transparency, intensity, softness, reflection, refraction;
+  PlainColor colors[4];
+};
+
+bool near(double a, double b, double t) { return std::fabs(a - b) < t; }
+bool equal(const PlainColor& a, const PlainColor& b, double t) {
+  const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+  return a.name == b.name && t * t > dr * dr + dg * dg + db * db + da * da;
+}
+bool equal(const PlainMaterial& a, const PlainMaterial& b, double t) {
+  if (!(a.emitting == b.emitting && a.texture_on == b.texture_on && a.bump_on == b.bump_on &&
+        a.reflection_on == b.reflection_on && a.fresnel == b.fresnel && a.casting == b.casting &&
+        a.receiving == b.receiving && a.id == b.id && a.backface == b.backface && a.mode == b.mode))
+    return false;
+  if (!(near(a.shininess, b.shininess, t) && near(a.transparency, b.transparency, t) &&
+        near(a.intensity, b.intensity, t) && near(a.softness, b.softness, t) &&
+        near(a.reflection, b.reflection, t) && near(a.refraction, b.refraction, t)))
+    return false;
+  if (!(a.name == b.name && a.texture == b.texture && a.bumpmap == b.bumpmap &&
+        a.reflectionmap == b.reflectionmap))
+    return false;
+  for (int k = 0; k < 4; ++k)
+    if (!equal(a.colors[k], b.colors[k], t)) return false;
+  return true;
+}
+
+PlainMaterial plain(const OvGcRGBAMaterial& m) {
+  const auto color = [](const OvGcRGBAColor& c) {
+    return PlainColor{c.get_name().c_str(), c.r(), c.g(), c.b(), c.a()};
+  };
+  return {m.get_name().c_str(),
+          m.get_texture_filename().c_str(),
+          m.get_bumpmap_filename().c_str(),
+          m.get_reflectionmap_filename().c_str(),
+          m.is_emitting_light(),
+          m.is_texture_enabled(),
+          m.is_bumpmap_enabled(),
+          m.is_reflectionmap_enabled(),
+          m.is_fresnel_reflection_enabled(),
+          m.is_casting_shadows(),
+          m.is_receiving_shadows(),
+          m.get_special_material_id(),
+          m.get_backface(),
+          m.get_texture_mode(),
+          m.get_shininess(),
+          m.get_transparency(),
+          m.get_bump_intensity(),
+          m.get_bump_softness(),
+          m.get_reflection(),
+          m.get_refraction(),
+          {color(m.get_diffuse_color_rgba()), color(m.get_specular_color_rgba()),
+           color(m.get_ambient_color_rgba()), color(m.get_emissive_color_rgba())}};
+}
+
+/// Equality of each material with a copy that differs as `change` makes it.
+void material_equality(benchmark::State& state, void (*change)(OvGcRGBAMaterial&)) {
+  const std::vector<OvGcRGBAMaterial> a = materials();
+  std::vector<OvGcRGBAMaterial> b = a;
+  for (OvGcRGBAMaterial& m : b) change(m);
+  std::vector<PlainMaterial> pa, pb;
+  for (std::size_t k = 0; k < kMaterials; ++k) {
+    pa.push_back(plain(a[k]));
+    pb.push_back(plain(b[k]));
+  }
+  side_by_side(
+      state, kMaterials - 1, [&](std::size_t i) { benchmark::DoNotOptimize(a[i] == b[i]); },
+      floor("floor_ns",
+            [&](std::size_t i) { benchmark::DoNotOptimize(equal(pa[i], pb[i], 1e-12)); }));
+}
+
+void BM_Material_EqualityEqual(benchmark::State& s) {
+  material_equality(s, [](OvGcRGBAMaterial&) {});
+}
+void BM_Material_EqualityFirstTestFails(benchmark::State& s) {
+  material_equality(s, [](OvGcRGBAMaterial& m) { m.set_emitting_light_state(true); });
+}
+void BM_Material_EqualityLastTestFails(benchmark::State& s) {
+  material_equality(s, [](OvGcRGBAMaterial& m) { m.get_emissive_color_rgba().set_a(0.5); });
+}
+BENCHMARK(BM_Material_EqualityEqual)->UseManualTime();
+BENCHMARK(BM_Material_EqualityFirstTestFails)->UseManualTime();
+BENCHMARK(BM_Material_EqualityLastTestFails)->UseManualTime();
+
+void BM_Material_Assign(benchmark::State& state) {
+  const std::vector<OvGcRGBAMaterial> source = materials();
+  std::vector<OvGcRGBAMaterial> targets(source.size());
+  std::size_t i = 0;
+  for (auto _ : state) {
+    targets[i] = source[i];
+    benchmark::DoNotOptimize(&targets[i]);
+    i = (i + 1) & (kMaterials - 1);
+  }
+}
+BENCHMARK(BM_Material_Assign);
+
+void BM_Clone_RGBAMaterial(benchmark::State& state) {
+  const std::vector<OvGcRGBAMaterial> m = materials();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    OvDynObj* copy = m[i].clone();
+    benchmark::DoNotOptimize(copy);
+    delete copy;
+    i = (i + 1) & (kMaterials - 1);
+  }
+}
+BENCHMARK(BM_Clone_RGBAMaterial);
+
+/// A stream that throws away what it is given.
+class Discard : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void BM_Dump_RGBAMaterialLevel3(benchmark::State& state) {
+  const std::vector<OvGcRGBAMaterial> m = materials();
+  Discard sink;
+  std::ostream out(&sink);
+  OvJournal journal(out);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    m[i].debug(journal, OV_DEBUG_ALL, false, 0);
+    i = (i + 1) & (kMaterials - 1);
+  }
+}
+BENCHMARK(BM_Dump_RGBAMaterialLevel3);
+
+#ifdef OVGC_BENCH_QT
+// The peer: the same conversions with QColor, components read out.
+void BM_Qt_RGBToHSL(benchmark::State& state) {
+  const std::vector<OvGcRGBColor>& c = colors<OvGcRGBColor>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const QColor hsl = QColor::fromRgbF(c[i].r(), c[i].g(), c[i].b()).toHsl();
+    benchmark::DoNotOptimize(hsl.hslHueF());
+    benchmark::DoNotOptimize(hsl.lightnessF());
+    benchmark::DoNotOptimize(hsl.hslSaturationF());
+    i = (i + 1) & kMask;
+  }
+}
+void BM_Qt_HSLToRGB(benchmark::State& state) {
+  const std::vector<OvGcHLSColor>& c = colors<OvGcHLSColor>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const QColor rgb = QColor::fromHslF(c[i].h() / 360.0, c[i].s(), c[i].l()).toRgb();
+    benchmark::DoNotOptimize(rgb.redF());
+    benchmark::DoNotOptimize(rgb.greenF());
+    benchmark::DoNotOptimize(rgb.blueF());
+    i = (i + 1) & kMask;
+  }
+}
+BENCHMARK(BM_Qt_RGBToHSL);
+BENCHMARK(BM_Qt_HSLToRGB);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto size = [](const char* name, std::size_t bytes) {
+    benchmark::AddCustomContext(std::string("sizeof ") + name, std::to_string(bytes));
+  };
+  size("OvString", sizeof(OvString));
+  size("OvGcRGBColor", sizeof(OvGcRGBColor));
+  size("OvGcRGBAColor", sizeof(OvGcRGBAColor));
+  size("OvGcHLSColor", sizeof(OvGcHLSColor));
+  size("OvGcRGBAMaterial", sizeof(OvGcRGBAMaterial));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
