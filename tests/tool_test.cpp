@@ -1,0 +1,179 @@
+// The ovgc program, run as a user runs it: arguments, standard input, output and status.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Runs the program with `args` (shell words) and `input` on standard input.
+Outcome run(const std::string& args, const std::string& input = "") {
+  static int runs = 0;
+  const std::string stem = ::testing::TempDir() + "ovgc_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(++runs);
+  const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
+  std::ofstream(in, std::ios::binary) << input;
+  const std::string command =
+      std::string("'") + OVGC_TOOL + "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+}  // namespace
+
+TEST(Tool, ConvertsOneColour) {
+  const struct {
+    const char* args;
+    const char* out;
+  } rows[] = {
+      {"convert --to hls rgb 1 0.5 0", "hls 30 0.5 1\n"},
+      {"convert --to hls rgb 1 0.5 0 --name orange", "hls 30 0.5 1 --name orange\n"},
+      {"convert --to rgb hls 210 0.5 0.5 --name 'deep sea'", "rgb 0.25 0.5 0.75 --name deep sea\n"},
+      {"convert --to rgb rgba 0.5 0.25 0 0.5", "rgb 1 0.5 0\n"},
+      {"convert --to rgba hls 0 0.5 1", "rgba 1 0 0 1\n"},
+      {"convert --to hls rgba 0.2 0.4 0.6 0 --name glass", "hls 0 1 0\n"},
+      {"convert --to rgb rgb 2 -1 0.5", "rgb 1 0 0.5\n"},  // clamped, not an error
+      {"convert --to hls hls 400 0.5 1", "hls 360 0.5 1\n"},
+      {"convert --to rgb rgb 0.1 0.2 0.3", "rgb 0.1 0.2 0.3\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+  }
+}
+
+TEST(Tool, ConvertsAPaletteLineByLine) {
+  const Outcome got = run("convert --to hls",
+                          "rgb 1 0 0\n"
+                          "\n"
+                          "rgb 0.25 0.5 0.75 --name  sea  \r\n"
+                          "rgb 1 x 0\n"
+                          "rgb 0.5 0.5 0.5");
+  EXPECT_EQ(got.out, "hls 0 0.5 1\n\nhls 210 0.5 0.5 --name sea\nhls 0 0.5 0\n");
+  EXPECT_EQ(got.err, "ovgc: line 4: 'x' is not a number\n");
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST(Tool, BadInputIsAnsweredLineByLine) {
+  const struct {
+    const char* line;
+    const char* message;
+  } rows[] = {
+      {"cmyk 1 0 0 0", "unknown model 'cmyk' (expected rgb, rgba or hls)"},
+      {"rgb 1 0", "rgb takes 3 components, got 2"},
+      {"rgba 1 0 0", "rgba takes 4 components, got 3"},
+      {"rgb 1 0 0 1", "rgb takes 3 components, got more"},
+      {"rgb 1e999 0 0", "'1e999' is out of the range of a double"},
+      {"rgb 0x1p3 0 0", "'0x1p3' is not a number"},
+      {"rgb 1.5abc 0 0", "'1.5abc' is not a number"},
+      {"rgb nan 0 0", "'nan' is not a number"},
+      {"rgb inf 0 0", "'inf' is not a number"},
+      {"rgb 1 0 0 --name", "--name needs a name"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    const Outcome got =
+        run("convert --to rgb", std::string("rgb 0 0 0\n") + r.line + "\nrgb 1 1 1\n");
+    EXPECT_EQ(got.out, "rgb 0 0 0\nrgb 1 1 1\n");
+    EXPECT_EQ(got.err, std::string("ovgc: line 2: ") + r.message + "\n");
+    EXPECT_EQ(got.status, 2);
+  }
+  const Outcome empty_word = run("convert --to rgb rgb '' 0 0");
+  EXPECT_EQ(empty_word.err, "ovgc: an empty word where a number belongs\n");
+  EXPECT_EQ(empty_word.status, 2);
+}
+
+TEST(Tool, OverLongLineIsSkipped) {
+  const Outcome got =
+      run("convert --to hls", "rgb 1 0 0\n" + std::string(10000, '1') + "\nrgb 0 1 0\n");
+  EXPECT_EQ(got.out, "hls 0 0.5 1\nhls 120 0.5 1\n");
+  EXPECT_EQ(got.err, "ovgc: line 2: longer than 4096 bytes, skipped\n");
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST(Tool, Compares) {
+  const struct {
+    const char* args;
+    const char* out;
+    int status;
+  } rows[] = {
+      {"compare rgb 1 0 0 -- hls 0 0.5 1", "equal\n", 0},
+      {"compare rgb 1 0 0 -- rgb 1 0 0 --name red", "unequal\n", 1},
+      {"compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1", "equal\n", 0},
+      {"compare --tolerance 0.2 hls 6 0.5 1 -- rgb 1 0 0", "unequal\n", 1},
+      {"compare rgb 0.25 0.5 0.75 -- rgba 0.25 0.5 0.75 1", "equal\n", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.status, r.status);
+  }
+}
+
+TEST(Tool, Dumps) {
+  const Outcome color = run("dump --level 2 hls 210 0.5 0.25 --name dusk");
+  EXPECT_EQ(color.out,
+            "OvGcHLSColor\n"
+            "  color h                 : 210\n"
+            "  color l                 : 0.5\n"
+            "  color s                 : 0.25\n");
+  const Outcome material = run("dump material");
+  EXPECT_EQ(material.out.rfind("OvGcRGBAMaterial\n  diffuse color          : \n", 0), 0u);
+  EXPECT_NE(material.out.find("    material Name           : OvGcMaterial_default\n"),
+            std::string::npos);
+  EXPECT_EQ(run("dump --level 1 material").out, "");
+}
+
+TEST(Tool, UsageErrorsAndHelp) {
+  const struct {
+    const char* args;
+    const char* err;
+  } rows[] = {
+      {"paint", "ovgc: unknown command 'paint' (try ovgc --help)\n"},
+      {"convert rgb 1 0 0", "ovgc: convert needs --to MODEL\n"},
+      {"convert --to", "ovgc: --to needs a value\n"},
+      {"convert --to cmyk rgb 1 0 0", "ovgc: unknown model 'cmyk' (expected rgb, rgba or hls)\n"},
+      {"convert --to rgb --fast rgb 1 0 0", "ovgc: unknown option '--fast'\n"},
+      {"compare rgb 1 0 0", "ovgc: compare needs two colours separated by --\n"},
+      {"compare --tolerance x rgb 1 0 0 -- rgb 1 0 0", "ovgc: --tolerance: 'x' is not a number\n"},
+      {"compare rgb 1 0 -- rgb 1 0 0", "ovgc: first colour: rgb takes 3 components, got 2\n"},
+      {"dump --level two material", "ovgc: --level: 'two' is not an integer\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_EQ(got.err, r.err);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.status, 2);
+  }
+  for (const char* args : {"--help", "convert --help", "compare --help", "dump --help"}) {
+    SCOPED_TRACE(args);
+    const Outcome got = run(args);
+    EXPECT_EQ(got.out.rfind("usage: ovgc", 0), 0u);
+    EXPECT_EQ(got.status, 0);
+  }
+  EXPECT_EQ(run("--version").out, "ovgc 1.0.0\n");
+  EXPECT_EQ(run("").status, 2);
+}
