@@ -12,6 +12,8 @@ class OVBASE_API OvString {
   OvString() noexcept = default;
   /// A null pointer gives the empty text; nothing is read through it.
   OvString(const char* text);
+  /// The `length` bytes at `text`, zero bytes included.
+  OvString(const char* text, std::size_t length) : text_(text, length) {}
   OvString(const OvString& other) = default;
   OvString(OvString&& other) noexcept = default;
   virtual ~OvString();

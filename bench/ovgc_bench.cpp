@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <istream>
 #include <new>
 #include <ostream>
 #include <random>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <ovgchlscolor_i.h>
+#include <ovgcmtl.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -465,6 +468,50 @@ void BM_Dump_RGBAMaterialLevel3(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Dump_RGBAMaterialLevel3);
+
+/// A material file of about 8 MB: materials as exporters write them, each one different.
+std::string generated_mtl() {
+  std::string text = "# generated\n";
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; text.size() < (8u << 20); ++i) {
+    char block[512];
+    const int n = std::snprintf(
+        block, sizeof block,
+        "\nnewmtl material_%d\n\tNs %.6f\n\tNi 1.500000\n\td 1.000000\n\tTr 0.000000\n"
+        "\tTf 1.000000 1.000000 1.000000\n\tillum 2\n\tKa %.6f %.6f %.6f\n"
+        "\tKd %.6f %.6f %.6f\n\tKs 0.000000 0.000000 0.000000\n\tKe 0.000000 0.000000 "
+        "0.000000\n\tmap_Kd -s 1 1 1 texture_%d.jpg\n\tbump -bm 0.5 bump_%d.jpg\n",
+        i, 1000 * unit(random), unit(random), unit(random), unit(random), unit(random),
+        unit(random), unit(random), i, i);
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+/// Reads from memory without copying it.
+class MemoryBuffer : public std::streambuf {
+ public:
+  explicit MemoryBuffer(const std::string& text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+void BM_Mtl_Read8MB(benchmark::State& state) {
+  const std::string text = generated_mtl();
+  std::size_t materials = 0;
+  for (auto _ : state) {
+    MemoryBuffer buffer(text);
+    std::istream in(&buffer);
+    const std::vector<OvGcRGBAMaterial> read = OvGcMtl_read(in);
+    materials = read.size();
+    benchmark::DoNotOptimize(read.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["materials"] = static_cast<double>(materials);
+}
+BENCHMARK(BM_Mtl_Read8MB)->Unit(benchmark::kMillisecond);
 
 #ifdef OVGC_BENCH_QT
 // The peer: the same conversions with QColor, components read out.

@@ -4,6 +4,7 @@
 // count blocks and refuse one on demand.
 
 #include <ovgchlscolor_i.h>
+#include <ovgcmtl.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -401,4 +402,51 @@ TEST(AllocationBudget, MaterialEqualityAndDumpsAllocateNothing) {
               hls.debug(journal, OV_DEBUG_ALL, false, 4);
             }),
             (Budget{0, 0, 0}));
+}
+
+namespace {
+
+/// An endless-looking material file made on the fly: one material, then the same
+/// statement line again and again, `size` bytes in all.
+class GeneratedMtl : public std::streambuf {
+ public:
+  explicit GeneratedMtl(std::size_t size) : left_(size) {}
+
+ protected:
+  int_type underflow() override {
+    if (left_ == 0) return traits_type::eof();
+    const std::string& line = started_ ? statement_ : header_;
+    started_ = true;
+    const std::size_t n = std::min(line.size(), left_);
+    std::copy(line.begin(), line.begin() + static_cast<long>(n), buffer_);
+    left_ -= n;
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  const std::string header_ = "newmtl generated\n";
+  const std::string statement_ = "Kd 0.25 0.5 0.75 # a comment that makes the line longer\n";
+  char buffer_[128];
+  std::size_t left_;
+  bool started_ = false;
+};
+
+Budget budget_of_reading(std::size_t bytes) {
+  return budget_of([bytes] {
+    GeneratedMtl source(bytes);
+    std::istream in(&source);
+    const std::vector<OvGcRGBAMaterial> materials = OvGcMtl_read(in);
+    EXPECT_EQ(materials.size(), 1u);
+  });
+}
+
+}  // namespace
+
+TEST(AllocationBudget, MaterialFileReaderMemoryDoesNotGrowWithTheFile) {
+  const Budget small = budget_of_reading(1 << 16);
+  const Budget large = budget_of_reading(std::size_t{32} << 20);
+  EXPECT_EQ(large.peak, small.peak);
+  EXPECT_EQ(large.kept, 0);
+  EXPECT_LT(small.peak, 8);
 }

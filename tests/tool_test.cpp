@@ -177,3 +177,39 @@ TEST(Tool, UsageErrorsAndHelp) {
   EXPECT_EQ(run("--version").out, "ovgc 1.0.0\n");
   EXPECT_EQ(run("").status, 2);
 }
+
+TEST(Tool, ReadsMaterialFiles) {
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
+  const Outcome written = run("mtl --write " + file);
+  EXPECT_EQ(written.out,
+            "newmtl Blue\n"
+            "Ns 96.078431\n"
+            "Ka 0 0 0\n"
+            "Kd 0 0 0.64\n"
+            "Ks 0.5 0.5 0.5\n"
+            "Ke 0 0 0\n"
+            "Ni 1\n"
+            "d 1\n"
+            "illum 2\n"
+            "\n");
+  EXPECT_EQ(written.status, 0);
+  const Outcome dumped = run("mtl --level 2 " + file);
+  EXPECT_EQ(dumped.out.rfind("OvGcRGBAMaterial\n", 0), 0u);
+  EXPECT_EQ(dumped.status, 0);
+  const Outcome warned = run(std::string("mtl --write '") + OVGC_TEST_DATA + "/mtl/ship.mtl'");
+  EXPECT_NE(warned.err.find("ship.mtl:5: warning: 'Tf' cannot be held by the material, skipped"),
+            std::string::npos);
+  EXPECT_EQ(warned.status, 0);
+}
+
+TEST(Tool, MalformedMaterialFilesExitWithTwo) {
+  const std::string path = ::testing::TempDir() + "ovgc_bad.mtl";
+  std::ofstream(path) << "Kd 1 0 0\nnewmtl m\nNs many\nNi 2\n";
+  const Outcome got = run("mtl --write '" + path + "'");
+  EXPECT_NE(got.err.find(":1: error: 'Kd' before the first newmtl"), std::string::npos);
+  EXPECT_NE(got.err.find(":3: error: 'Ns' takes one number"), std::string::npos);
+  EXPECT_NE(got.out.find("Ni 2\n"), std::string::npos);
+  EXPECT_EQ(got.status, 2);
+  EXPECT_EQ(run("mtl /nonexistent/file.mtl").err, "ovgc: cannot open '/nonexistent/file.mtl'\n");
+  EXPECT_EQ(run("mtl").err, "ovgc: mtl takes one file\n");
+}

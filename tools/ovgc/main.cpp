@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include <ovgcmtl.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "notation.h"
@@ -30,6 +33,7 @@ const char kUsage[] =
     "  convert   convert colours into another model\n"
     "  compare   compare two colours within a tolerance\n"
     "  dump      write the diagnostic dump of a colour or of a default material\n"
+    "  mtl       read a Wavefront material library: dump its materials or write it back\n"
     "\n"
     "ovgc COMMAND --help tells more; ovgc --version gives the version.\n";
 
@@ -54,6 +58,15 @@ const char kDumpUsage[] =
     "\n"
     "Writes the journal dump of COLOUR, or of a default RGBA material, at level N (3 by\n"
     "default: the class's fields, then each base class's, one step further in).\n";
+
+const char kMtlUsage[] =
+    "usage: ovgc mtl [--level N] FILE\n"
+    "       ovgc mtl --write FILE\n"
+    "\n"
+    "Reads the materials of a Wavefront .mtl file. Dumps each one at level N (3 by\n"
+    "default), or with --write writes the file back normalised, in the statements the\n"
+    "material holds. Diagnostics go to standard error with their line numbers; the exit\n"
+    "status is 2 when a line was malformed.\n";
 
 int fail(const std::string& message) {
   std::cerr << "ovgc: " << message << '\n';
@@ -87,6 +100,12 @@ bool starts_with_option(const std::vector<std::string>& args, std::string& error
     return true;
   }
   return false;
+}
+
+bool parse_level(const std::string& word, int& level) {
+  const char* end = word.data() + word.size();
+  const auto [stop, code] = std::from_chars(word.data(), end, level);
+  return !word.empty() && code == std::errc() && stop == end;
 }
 
 bool valid_model(const std::string& model) {
@@ -175,10 +194,7 @@ int run_dump(std::vector<std::string> args) {
   int level = 3;
   std::string value, error;
   if (take_option(args, "--level", value, error)) {
-    const char* end = value.data() + value.size();
-    const auto [stop, code] = std::from_chars(value.data(), end, level);
-    if (code != std::errc() || stop != end)
-      return fail("--level: '" + value + "' is not an integer");
+    if (!parse_level(value, level)) return fail("--level: '" + value + "' is not an integer");
   } else if (!error.empty()) {
     return fail(error);
   }
@@ -195,6 +211,39 @@ int run_dump(std::vector<std::string> args) {
   return 0;
 }
 
+int run_mtl(std::vector<std::string> args) {
+  if (wants_help(args)) return std::cout << kMtlUsage, 0;
+  int level = 3;
+  bool write = false;
+  std::string value, error;
+  if (!args.empty() && args[0] == "--write") {
+    write = true;
+    args.erase(args.begin());
+  } else if (take_option(args, "--level", value, error)) {
+    if (!parse_level(value, level)) return fail("--level: '" + value + "' is not an integer");
+  } else if (!error.empty()) {
+    return fail(error);
+  }
+  if (args.size() != 1) return fail("mtl takes one file");
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) return fail("cannot open '" + args[0] + "'");
+  bool malformed = false;
+  const std::vector<OvGcRGBAMaterial> materials = OvGcMtl_read(in, [&](const OvGcMtlDiagnostic& d) {
+    malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
+    std::cerr << "ovgc: " << args[0] << ":" << d.line << ": "
+              << (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") << d.message
+              << '\n';
+  });
+  OvJournal journal(std::cout);
+  for (const OvGcRGBAMaterial& m : materials) {
+    if (write)
+      OvGcMtl_write(std::cout, m);
+    else
+      m.debug(journal, static_cast<OvDebug>(level), false, 0);
+  }
+  return malformed ? kBadInput : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,5 +257,6 @@ int main(int argc, char** argv) {
   if (command == "convert") return run_convert(args);
   if (command == "compare") return run_compare(args);
   if (command == "dump") return run_dump(args);
+  if (command == "mtl") return run_mtl(args);
   return fail("unknown command '" + command + "' (try ovgc --help)");
 }

@@ -1,0 +1,72 @@
+// libFuzzer target: the input is read as a material file. Reading never fails; what it
+// gives stays in range, writes a file that reads back into equal materials with no
+// diagnostic but for duplicate names, and writing is stable from then on.
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ovgcmtl.h>
+
+namespace {
+
+#define REQUIRE(condition) \
+  if (!(condition)) __builtin_trap()
+
+/// Reads `text`; `diagnosed` tells whether the reader said anything but "again, kept".
+std::vector<OvGcRGBAMaterial> read(const std::string& text, bool& diagnosed) {
+  std::istringstream in(text);
+  diagnosed = false;
+  return OvGcMtl_read(in, [&diagnosed](const OvGcMtlDiagnostic& d) {
+    const std::string duplicate = "again, kept";
+    diagnosed |=
+        d.kind == OvGcMtlDiagnostic::ERROR || d.message.size() < duplicate.size() ||
+        d.message.compare(d.message.size() - duplicate.size(), duplicate.size(), duplicate) != 0;
+  });
+}
+
+std::string write(const std::vector<OvGcRGBAMaterial>& materials) {
+  std::ostringstream out;
+  for (const auto& m : materials) OvGcMtl_write(out, m);
+  return out.str();
+}
+
+bool in(double v, double min, double max) { return v >= min && v <= max; }
+
+bool has_line_break(const OvString& s) {
+  const std::string text(s.c_str(), s.length());
+  return text.find_first_of("\r\n") != std::string::npos;
+}
+
+bool same(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMaterial>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  bool diagnosed = false;
+  const std::vector<OvGcRGBAMaterial> first =
+      read(std::string(reinterpret_cast<const char*>(data), size), diagnosed);
+  bool breaks = false;
+  for (const OvGcRGBAMaterial& m : first) {
+    REQUIRE(in(m.get_shininess(), 0, 128) && in(m.get_transparency(), 0, 1) &&
+            in(m.get_bump_intensity(), -1, 1) && in(m.get_refraction(), 1, 3.5));
+    breaks |= has_line_break(m.get_name()) || has_line_break(m.get_texture_filename()) ||
+              has_line_break(m.get_bumpmap_filename()) ||
+              has_line_break(m.get_reflectionmap_filename());
+  }
+  const std::string once = write(first);
+  const std::vector<OvGcRGBAMaterial> second = read(once, diagnosed);
+  REQUIRE(!diagnosed);
+  REQUIRE(breaks || same(first, second));  // line breaks inside texts are written as blanks
+  const std::string twice = write(second);
+  const std::vector<OvGcRGBAMaterial> third = read(twice, diagnosed);
+  REQUIRE(!diagnosed && same(second, third));
+  return 0;
+}

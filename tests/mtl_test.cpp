@@ -1,0 +1,291 @@
+// Reading and writing material files: real files from other tools, round trips, and
+// malformed input.
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ovgcmtl.h>
+
+#include "ovgctest.h"
+
+namespace {
+
+struct Read {
+  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcMtlDiagnostic> diagnostics;
+  int count(OvGcMtlDiagnostic::Kind kind) const {
+    int n = 0;
+    for (const auto& d : diagnostics) n += d.kind == kind;
+    return n;
+  }
+};
+
+Read read_text(const std::string& text) {
+  std::istringstream in(text);
+  Read r;
+  r.materials = OvGcMtl_read(in, [&r](const OvGcMtlDiagnostic& d) { r.diagnostics.push_back(d); });
+  return r;
+}
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/mtl/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string written(const std::vector<OvGcRGBAMaterial>& materials) {
+  std::ostringstream out;
+  for (const auto& m : materials) OvGcMtl_write(out, m);
+  return out.str();
+}
+
+void expect_rgb(const OvGcRGBAColor& c, double r, double g, double b) {
+  EXPECT_EQ(c.r(), r);
+  EXPECT_EQ(c.g(), g);
+  EXPECT_EQ(c.b(), b);
+  EXPECT_EQ(c.a(), 1.0);
+}
+
+const char* const kFiles[] = {"CornellBox-Original.mtl",
+                              "base_link.mtl",
+                              "box mtllib blue.mtl",
+                              "box-texture-options.mtl",
+                              "fuze.obj.mtl",
+                              "monkey.mtl",
+                              "ship.mtl",
+                              "sponza.mtl"};
+
+}  // namespace
+
+TEST(MtlFiles, RealFilesLoad) {
+  const struct {
+    const char* file;
+    std::size_t materials;
+    int warnings;
+  } rows[] = {{"CornellBox-Original.mtl", 8, 0},
+              {"base_link.mtl", 2, 0},
+              {"box mtllib blue.mtl", 1, 0},
+              {"box-texture-options.mtl", 1, 4},
+              {"fuze.obj.mtl", 1, 0},
+              {"monkey.mtl", 1, 4},
+              {"ship.mtl", 1, 1},
+              {"sponza.mtl", 20, 39}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const Read got = read_text(file_text(r.file));
+    EXPECT_EQ(got.materials.size(), r.materials);
+    EXPECT_EQ(got.count(OvGcMtlDiagnostic::ERROR), 0);
+    EXPECT_EQ(got.count(OvGcMtlDiagnostic::WARNING), r.warnings);
+  }
+}
+
+TEST(MtlFiles, CornellBoxValues) {
+  const Read got = read_text(file_text("CornellBox-Original.mtl"));
+  ASSERT_EQ(got.materials.size(), 8u);
+  const OvGcRGBAMaterial& wall = got.materials[0];
+  EXPECT_STREQ(wall.get_name().c_str(), "leftWall");
+  EXPECT_EQ(wall.get_shininess(), 10 * 128.0 / 1000.0);
+  EXPECT_EQ(wall.get_refraction(), 1.5);
+  expect_rgb(wall.get_ambient_color_rgba(), 0.63, 0.065, 0.05);  // the comment after is ignored
+  expect_rgb(wall.get_diffuse_color_rgba(), 0.63, 0.065, 0.05);
+  expect_rgb(wall.get_specular_color_rgba(), 0, 0, 0);
+  EXPECT_FALSE(wall.is_emitting_light());
+  const OvGcRGBAMaterial& light = got.materials[7];
+  EXPECT_STREQ(light.get_name().c_str(), "light");
+  expect_rgb(light.get_emissive_color_rgba(), 1, 1, 1);  // Ke 17 12 4, clamped
+  EXPECT_TRUE(light.is_emitting_light());
+}
+
+TEST(MtlFiles, MapsOptionsAndTransparency) {
+  const Read options = read_text(file_text("box-texture-options.mtl"));
+  ASSERT_EQ(options.materials.size(), 1u);
+  const OvGcRGBAMaterial& m = options.materials[0];
+  EXPECT_EQ(m.get_transparency(), 1.0 - 0.9);  // d wins over Tr
+  EXPECT_TRUE(m.is_texture_enabled());
+  EXPECT_STREQ(m.get_texture_filename().c_str(), "diffuse.png");  // -s and -o taken off
+  EXPECT_TRUE(m.is_bumpmap_enabled());
+  EXPECT_STREQ(m.get_bumpmap_filename().c_str(), "bump.png");
+  EXPECT_EQ(m.get_bump_intensity(), 0.2);
+  EXPECT_TRUE(m.is_emitting_light());
+  EXPECT_EQ(options.diagnostics[0].line, 13);
+  EXPECT_EQ(options.diagnostics[0].message, "'map_Ka' cannot be held by the material, skipped");
+
+  const Read fuze = read_text(file_text("fuze.obj.mtl"));
+  ASSERT_EQ(fuze.materials.size(), 1u);
+  EXPECT_STREQ(fuze.materials[0].get_name().c_str(), "a-super-duper-material");  // tabs off
+  EXPECT_EQ(fuze.materials[0].get_transparency(), 1.0);  // a lone Tr is the transparency
+  EXPECT_STREQ(fuze.materials[0].get_texture_filename().c_str(), "fuze uv.jpg");
+
+  const Read ship = read_text(file_text("ship.mtl"));
+  ASSERT_EQ(ship.materials.size(), 1u);
+  EXPECT_STREQ(ship.materials[0].get_texture_filename().c_str(), "ship.png");  // no CR
+  EXPECT_EQ(ship.materials[0].get_refraction(), 1.0);  // the last line, without a newline
+
+  const Read sponza = read_text(file_text("sponza.mtl"));
+  ASSERT_EQ(sponza.materials.size(), 20u);
+  const OvGcRGBAMaterial& first = sponza.materials[0];
+  EXPECT_STREQ(first.get_name().c_str(), "sp_00_luk_mali");
+  EXPECT_EQ(first.get_shininess(), 50 * 128.0 / 1000.0);
+  EXPECT_EQ(first.get_transparency(), 0.0);
+  expect_rgb(first.get_diffuse_color_rgba(), 0.745098, 0.709804, 0.674510);
+  EXPECT_STREQ(first.get_bumpmap_filename().c_str(), "sp_luk-bump.JPG");
+  EXPECT_EQ(first.get_bump_intensity(), 1.0);  // no -bm: the format's default
+
+  const Read monkey = read_text(file_text("monkey.mtl"));
+  ASSERT_EQ(monkey.materials.size(), 1u);
+  EXPECT_EQ(monkey.materials[0].get_shininess(), 20.0);  // no Ns: the material's default
+  EXPECT_STREQ(monkey.materials[0].get_texture_filename().c_str(), "albedo.png");
+}
+
+TEST(MtlFiles, EveryFileRoundTrips) {
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    const Read first = read_text(file_text(file));
+    const std::string text = written(first.materials);
+    const Read again = read_text(text);
+    EXPECT_TRUE(again.diagnostics.empty());
+    ASSERT_EQ(again.materials.size(), first.materials.size());
+    for (std::size_t i = 0; i < first.materials.size(); ++i) {
+      EXPECT_TRUE(again.materials[i] == first.materials[i])
+          << first.materials[i].get_name().c_str();
+    }
+    EXPECT_EQ(written(again.materials), text);
+  }
+}
+
+TEST(MtlFiles, WrittenBlock) {
+  OvGcRGBAMaterial m;
+  m.set_name("glazed\ntile");
+  m.set_shininess(64);
+  m.set_transparency(0.25);
+  m.set_fresnel_reflection_state(true);
+  m.set_texture_properties(true, "tile #2.png", OvGcMaterial::MODULATE);
+  m.set_bumpmap_properties(true, "tile bump.png", -0.5, 0.1);
+  m.set_reflection_properties(0.5, true, "sky.hdr", true);
+  std::ostringstream out;
+  OvGcMtl_write(out, m);
+  EXPECT_EQ(out.str(),
+            "newmtl glazed tile\n"
+            "Ns 500\n"
+            "Ka 0 0 0\n"
+            "Kd 0 1 0\n"
+            "Ks 1 1 1\n"
+            "Ke 0 0 0\n"
+            "Ni 1\n"
+            "d 0.75\n"
+            "illum 7\n"
+            "map_Kd tile #2.png\n"
+            "map_Bump -bm -0.5 tile bump.png\n"
+            "refl sky.hdr\n"
+            "\n");
+  const Read back = read_text(out.str());
+  ASSERT_EQ(back.materials.size(), 1u);
+  EXPECT_STREQ(back.materials[0].get_texture_filename().c_str(), "tile #2.png");
+  EXPECT_EQ(back.materials[0].get_bump_intensity(), -0.5);
+  EXPECT_TRUE(back.materials[0].is_fresnel_reflection_enabled());
+}
+
+TEST(MtlFiles, NamesAndStatements) {
+  const Read got = read_text(
+      "newmtl   brushed # steel  \n"
+      "Kd 0.5\n"
+      "KD 0.25 0.5 0.75\n"
+      "map_kd -o 0.5 -s 1 2 -clamp on  my texture.png  \n"
+      "refl -type sphere -mm 0 1 chrome.hdr\n"
+      "illum 5\n"
+      "Ka spectral ident.rfl 1\n"
+      "newmtl brushed # steel\n"
+      "newmtl caf\xe9\xff\n"
+      "Tr 0.25\n"
+      "d 0.5\n");
+  ASSERT_EQ(got.materials.size(), 3u);
+  const OvGcRGBAMaterial& m = got.materials[0];
+  EXPECT_STREQ(m.get_name().c_str(), "brushed # steel");
+  expect_rgb(m.get_diffuse_color_rgba(), 0.25, 0.5, 0.75);
+  EXPECT_STREQ(m.get_texture_filename().c_str(), "my texture.png");
+  EXPECT_STREQ(m.get_reflectionmap_filename().c_str(), "chrome.hdr");
+  EXPECT_TRUE(m.is_reflectionmap_enabled());
+  EXPECT_TRUE(m.is_fresnel_reflection_enabled());
+  EXPECT_STREQ(got.materials[1].get_name().c_str(), "brushed # steel");
+  EXPECT_STREQ(got.materials[2].get_name().c_str(), "caf\xe9\xff");  // bytes pass through
+  EXPECT_EQ(got.materials[2].get_transparency(), 0.5);               // d wins, in any order
+  ASSERT_EQ(got.diagnostics.size(), 2u);
+  EXPECT_EQ(got.diagnostics[0].line, 7);
+  EXPECT_EQ(got.diagnostics[0].message, "'Ka spectral' cannot be held by the material, skipped");
+  EXPECT_EQ(got.diagnostics[1].line, 8);
+  EXPECT_EQ(got.diagnostics[1].message, "material 'brushed # steel' again, kept");
+}
+
+TEST(MtlFiles, ZeroBytesStayInNamesAndFileNames) {
+  const std::string text("newmtl a\0b\nmap_Kd t\0.png\n", 26);
+  const Read got = read_text(text);
+  ASSERT_EQ(got.materials.size(), 1u);
+  EXPECT_EQ(got.materials[0].get_name(), OvString("a\0b", 3));
+  EXPECT_EQ(got.materials[0].get_texture_filename(), OvString("t\0.png", 6));
+  const Read back = read_text(written(got.materials));
+  ASSERT_EQ(back.materials.size(), 1u);
+  EXPECT_TRUE(back.materials[0] == got.materials[0]);
+}
+
+TEST(MtlFiles, MalformedLinesAreReportedAndSkipped) {
+  const struct {
+    const char* line;
+    const char* message;
+  } rows[] = {
+      {"Kd", "'Kd' takes one number or three"},
+      {"Kd 1 0", "'Kd' takes one number or three"},
+      {"Kd 1 0 0 1", "'Kd' takes one number or three"},
+      {"Kd red", "'Kd' takes one number or three"},
+      {"Ns", "'Ns' takes one number"},
+      {"Ns 1e999", "'Ns' takes one number"},
+      {"Ns nan", "'Ns' takes one number"},
+      {"Ni 1.5 2", "'Ni' takes one number"},
+      {"d 0x1p-1", "'d' takes one number"},
+      {"illum 2.5", "'illum' takes one integer"},
+      {"map_Kd", "'map_Kd' without a file name"},
+      {"map_Kd -o 1 2 3", "'map_Kd' without a file name"},
+      {"map_Kd -s", "option '-s' of 'map_Kd' needs a value"},
+      {"bump -bm x b.png", "option '-bm' of 'bump' needs a value"},
+      {"map_Kd -bogus 1 t.png", "unknown option '-bogus' of 'map_Kd'"},
+      {"newmtl", "newmtl without a name"},
+      {"newmtl    \t", "newmtl without a name"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    const Read got = read_text(std::string("newmtl m\nKs 0.5\n") + r.line + "\nNi 2\n");
+    ASSERT_EQ(got.materials.size(), 1u);
+    EXPECT_EQ(got.materials[0].get_refraction(), 2.0);  // the rest is read
+    ASSERT_EQ(got.diagnostics.size(), 1u);
+    EXPECT_EQ(got.diagnostics[0].kind, OvGcMtlDiagnostic::ERROR);
+    EXPECT_EQ(got.diagnostics[0].line, 3);
+    EXPECT_EQ(got.diagnostics[0].message, r.message);
+  }
+  const Read early = read_text("Kd 1 0 0\nnewmtl m\n");
+  ASSERT_EQ(early.diagnostics.size(), 1u);
+  EXPECT_EQ(early.diagnostics[0].message, "'Kd' before the first newmtl");
+  EXPECT_EQ(early.materials.size(), 1u);
+}
+
+TEST(MtlFiles, JunkLongLinesAndNoFinalNewline) {
+  const Read long_line = read_text("newmtl m\nKd " + std::string(100000, '1') + "\nNi 3\nNs 500");
+  ASSERT_EQ(long_line.materials.size(), 1u);
+  EXPECT_EQ(long_line.materials[0].get_refraction(), 3.0);
+  EXPECT_EQ(long_line.materials[0].get_shininess(), 64.0);
+  ASSERT_EQ(long_line.diagnostics.size(), 1u);
+  EXPECT_EQ(long_line.diagnostics[0].message, "line longer than 65536 bytes, skipped");
+  std::mt19937 random(3);
+  for (int round = 0; round < 200; ++round) {
+    std::string junk(1 + random() % 3000, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    if (round % 2) junk = "newmtl x\n" + junk;
+    const Read got = read_text(junk);
+    for (const auto& m : got.materials) {
+      EXPECT_TRUE(m.get_shininess() >= 0 && m.get_shininess() <= 128);
+    }
+  }
+}
