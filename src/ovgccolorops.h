@@ -20,15 +20,16 @@ using Conversion = void (OvGcColor::*)(OvGcColor*& result) const;
 /// first step yields nothing, `result` is left as it was.
 void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& result);
 
+/// `other` converted by `into`, for an assignment or a comparison; null, after a failed
+/// check, when the conversion yields nothing.
+std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into);
+
 /// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
 /// class: directly from another X, otherwise from `other` converted into X.
 template <class X>
 X& assign_any(X& self, const OvGcColor& other, Conversion into) {
   if (const X* same = X::cast(&other)) return self = *same;
-  OvGcColor* result = nullptr;
-  (other.*into)(result);
-  const std::unique_ptr<OvGcColor> converted(result);
-  OV_CHECK(converted);
+  const std::unique_ptr<OvGcColor> converted = operand(other, into);
   if (converted) self = static_cast<const X&>(*converted);
   return self;
 }
@@ -40,10 +41,7 @@ bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversi
   if (&other == &self) return true;
   if (const X* same = X::cast(&other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
-  OvGcColor* result = nullptr;
-  (other.*into)(result);
-  const std::unique_ptr<OvGcColor> converted(result);
-  OV_CHECK(converted);
+  const std::unique_ptr<OvGcColor> converted = operand(other, into);
   return converted && self.is_equal_to(static_cast<const X&>(*converted), tolerance);
 }
 
