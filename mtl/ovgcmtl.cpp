@@ -121,7 +121,7 @@ class Reader {
     materials_.back().set_name(OvString(name.data(), name.size()));
     has_dissolve_ = false;
     if (!names_.emplace(name).second)
-      warn([&] { return "material '" + std::string(name) + "' again, kept"; });
+      warn([&] { return "material " + quoted(name) + " again, kept"; });
   }
 
   // Light emission follows the emissive colour: on unless it is black.
@@ -188,9 +188,7 @@ class Reader {
       for (const Option& o : kOptions)
         if (same_letters(word, o.name)) option = &o;
       if (!option) {
-        error([&] {
-          return "unknown option '" + std::string(word) + "' of '" + std::string(keyword) + "'";
-        });
+        error([&] { return "unknown option " + quoted(word) + " of " + quoted(keyword); });
         return false;
       }
       rest = peek;
@@ -202,8 +200,7 @@ class Reader {
         if (!ok) {
           if (k < option->min_values) {
             error([&] {
-              return "option '" + std::string(word) + "' of '" + std::string(keyword) +
-                     "' needs a value";
+              return "option " + quoted(word) + " of " + quoted(keyword) + " needs a value";
             });
             return false;
           }
@@ -266,7 +263,7 @@ class Reader {
       for (std::string_view unheld : kUnheld)
         if (same_letters(keyword, unheld))
           return warn([&] { return quoted(keyword) + " cannot be held by the material, skipped"; });
-      warn([&] { return "unknown statement '" + std::string(keyword) + "', skipped"; });
+      warn([&] { return "unknown statement " + quoted(keyword) + ", skipped"; });
     }
   }
 

@@ -99,6 +99,8 @@ TEST(Tool, BadInputIsAnsweredLineByLine) {
     EXPECT_EQ(got.err, std::string("ovgc: line 2: ") + r.message + "\n");
     EXPECT_EQ(got.status, 2);
   }
+  const Outcome zero = run("convert --to rgb", std::string("rgb 1\0 0 0\n", 11));
+  EXPECT_EQ(zero.err, std::string("ovgc: line 1: '1\0' is not a number\n", 35));
   const Outcome empty_word = run("convert --to rgb rgb '' 0 0");
   EXPECT_EQ(empty_word.err, "ovgc: an empty word where a number belongs\n");
   EXPECT_EQ(empty_word.status, 2);

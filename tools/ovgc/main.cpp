@@ -126,7 +126,10 @@ int convert_stream(const std::string& model) {
                     " bytes, skipped");
       continue;
     }
-    const std::vector<std::string> words = tool::split_line(line);
+    // gcount counts the line break too, when there was one; zero bytes stay in the line.
+    const auto taken = static_cast<std::size_t>(std::cin.gcount());
+    const std::vector<std::string> words =
+        tool::split_line(std::string_view(line, std::cin.eof() ? taken : taken - 1));
     if (words.empty()) {  // a blank line stays one, so output lines match input lines
       std::cout << '\n';
       continue;
