@@ -176,42 +176,35 @@ void convert(benchmark::State& state, Conversion conversion, void (*transform)(c
       }));
 }
 
-void BM_Convert_RGBToHLS(benchmark::State& s) {
-  convert<OvGcRGBColor>(s, &OvGcColor::as_hls, transform_rgb_to_hls, sizeof(OvGcHLSColor), 1);
-}
-void BM_Convert_RGBToRGB(benchmark::State& s) {
-  convert<OvGcRGBColor>(s, &OvGcColor::as_rgb, transform_copy, sizeof(OvGcRGBColor), 1);
-}
-void BM_Convert_RGBToRGBA(benchmark::State& s) {
-  convert<OvGcRGBColor>(s, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor), 1);
-}
-void BM_Convert_HLSToHLS(benchmark::State& s) {
-  convert<OvGcHLSColor>(s, &OvGcColor::as_hls, transform_copy, sizeof(OvGcHLSColor), 1);
-}
-void BM_Convert_HLSToRGB(benchmark::State& s) {
-  convert<OvGcHLSColor>(s, &OvGcColor::as_rgb, transform_hls_to_rgb, sizeof(OvGcRGBColor), 1);
-}
-void BM_Convert_HLSToRGBA(benchmark::State& s) {
-  convert<OvGcHLSColor>(s, &OvGcColor::as_rgba, transform_hls_to_rgb, sizeof(OvGcRGBAColor), 2);
-}
-void BM_Convert_RGBAToHLS(benchmark::State& s) {
-  convert<OvGcRGBAColor>(s, &OvGcColor::as_hls, transform_rgba_to_hls, sizeof(OvGcHLSColor), 2);
-}
-void BM_Convert_RGBAToRGB(benchmark::State& s) {
-  convert<OvGcRGBAColor>(s, &OvGcColor::as_rgb, transform_rgba_to_rgb, sizeof(OvGcRGBColor), 1);
-}
-void BM_Convert_RGBAToRGBA(benchmark::State& s) {
-  convert<OvGcRGBAColor>(s, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor), 1);
-}
-BENCHMARK(BM_Convert_RGBToHLS)->UseManualTime();
-BENCHMARK(BM_Convert_RGBToRGB)->UseManualTime();
-BENCHMARK(BM_Convert_RGBToRGBA)->UseManualTime();
-BENCHMARK(BM_Convert_HLSToHLS)->UseManualTime();
-BENCHMARK(BM_Convert_HLSToRGB)->UseManualTime();
-BENCHMARK(BM_Convert_HLSToRGBA)->UseManualTime();
-BENCHMARK(BM_Convert_RGBAToHLS)->UseManualTime();
-BENCHMARK(BM_Convert_RGBAToRGB)->UseManualTime();
-BENCHMARK(BM_Convert_RGBAToRGBA)->UseManualTime();
+// One conversion benchmark for each source model; each case names its conversion.
+constexpr auto Convert_RGB = &convert<OvGcRGBColor>;
+constexpr auto Convert_RGBA = &convert<OvGcRGBAColor>;
+constexpr auto Convert_HLS = &convert<OvGcHLSColor>;
+BENCHMARK_CAPTURE(Convert_RGB, ToHLS, &OvGcColor::as_hls, transform_rgb_to_hls,
+                  sizeof(OvGcHLSColor), 1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_RGB, ToRGB, &OvGcColor::as_rgb, transform_copy, sizeof(OvGcRGBColor), 1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_RGB, ToRGBA, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor),
+                  1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_HLS, ToHLS, &OvGcColor::as_hls, transform_copy, sizeof(OvGcHLSColor), 1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_HLS, ToRGB, &OvGcColor::as_rgb, transform_hls_to_rgb,
+                  sizeof(OvGcRGBColor), 1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_HLS, ToRGBA, &OvGcColor::as_rgba, transform_hls_to_rgb,
+                  sizeof(OvGcRGBAColor), 2)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls, transform_rgba_to_hls,
+                  sizeof(OvGcHLSColor), 2)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_RGBA, ToRGB, &OvGcColor::as_rgb, transform_rgba_to_rgb,
+                  sizeof(OvGcRGBColor), 1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Convert_RGBA, ToRGBA, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor),
+                  1)
+    ->UseManualTime();
 
 /// Assignment through OvGcColor& of every input of Source to a target of Target.
 template <class Target, class Source>

@@ -99,7 +99,23 @@ void reference_hls_to_rgb(double h, double l, double s, double rgb[3]) {
   }
 }
 
-bool same_bits(const double* a, const double* b) { return std::memcmp(a, b, 3 * sizeof *a) == 0; }
+using Transform = void (*)(double, double, double, double[3]);
+
+/// Runs the transform and its reference on each input and counts them; false, after a
+/// failure naming the input, at the first whose results differ in any bit.
+struct BitCheck {
+  Transform transform, reference;
+  long checked = 0;
+  bool operator()(double x, double y, double z) {
+    double got[3], want[3];
+    transform(x, y, z, got);
+    reference(x, y, z, want);
+    ++checked;
+    if (std::memcmp(got, want, sizeof got) == 0) return true;
+    ADD_FAILURE() << x << " " << y << " " << z;
+    return false;
+  }
+};
 
 // Values that sit on or beside the thresholds and ties of the transforms.
 std::vector<double> edges() {
@@ -115,18 +131,7 @@ std::vector<double> edges() {
 
 TEST(Transforms, RGBToHLSMatchesTheStraightforwardFormToTheBit) {
   const std::vector<double> e = edges();
-  long checked = 0;
-  const auto check = [&](double r, double g, double b) {
-    double got[3], want[3];
-    ovgc::rgb_to_hls(r, g, b, got);
-    reference_rgb_to_hls(r, g, b, want);
-    ++checked;
-    if (!same_bits(got, want)) {
-      ADD_FAILURE() << r << " " << g << " " << b;
-      return false;
-    }
-    return true;
-  };
+  BitCheck check{ovgc::rgb_to_hls, reference_rgb_to_hls};
   for (double r : e)
     for (double g : e)
       for (double b : e)
@@ -135,7 +140,7 @@ TEST(Transforms, RGBToHLSMatchesTheStraightforwardFormToTheBit) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int k = 0; k < 3000000; ++k)
     if (!check(unit(random), unit(random), unit(random))) return;
-  std::printf("%ld RGB colours\n", checked);
+  std::printf("%ld RGB colours\n", check.checked);
 }
 
 TEST(Transforms, HLSToRGBMatchesTheStraightforwardFormToTheBit) {
@@ -145,18 +150,7 @@ TEST(Transforms, HLSToRGBMatchesTheStraightforwardFormToTheBit) {
     hues.push_back(std::nextafter(hues[k], 400.0));
   }
   const std::vector<double> e = edges();
-  long checked = 0;
-  const auto check = [&](double h, double l, double s) {
-    double got[3], want[3];
-    ovgc::hls_to_rgb(h, l, s, got);
-    reference_hls_to_rgb(h, l, s, want);
-    ++checked;
-    if (!same_bits(got, want)) {
-      ADD_FAILURE() << h << " " << l << " " << s;
-      return false;
-    }
-    return true;
-  };
+  BitCheck check{ovgc::hls_to_rgb, reference_hls_to_rgb};
   for (double h : hues)
     for (double l : e)
       for (double s : e)
@@ -165,5 +159,5 @@ TEST(Transforms, HLSToRGBMatchesTheStraightforwardFormToTheBit) {
   std::uniform_real_distribution<double> unit(0.0, 1.0), hue(0.0, 360.0);
   for (int k = 0; k < 3000000; ++k)
     if (!check(hue(random), unit(random), unit(random))) return;
-  std::printf("%ld HLS colours\n", checked);
+  std::printf("%ld HLS colours\n", check.checked);
 }
