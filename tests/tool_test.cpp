@@ -83,7 +83,7 @@ TEST(Tool, BadInputIsAnsweredLineByLine) {
       {"cmyk 1 0 0 0", "unknown model 'cmyk' (expected rgb, rgba or hls)"},
       {"rgb 1 0", "rgb takes 3 components, got 2"},
       {"rgba 1 0 0", "rgba takes 4 components, got 3"},
-      {"rgb 1 0 0 1", "rgb takes 3 components, got more"},
+      {"rgb 1 0 0 1", "rgb takes 3 components; cannot place '1'"},
       {"rgb 1e999 0 0", "'1e999' is out of the range of a double"},
       {"rgb 0x1p3 0 0", "'0x1p3' is not a number"},
       {"rgb 1.5abc 0 0", "'1.5abc' is not a number"},
@@ -155,6 +155,17 @@ TEST(Tool, UsageErrorsAndHelp) {
   } rows[] = {
       {"paint", "ovgc: unknown command 'paint' (try ovgc --help)\n"},
       {"convert rgb 1 0 0", "ovgc: convert needs --to MODEL\n"},
+      {"convert --to hls rgb 1 0 0 -- x", "ovgc: convert takes no --\n"},
+      {"convert --to hls --name x", "ovgc: --name goes with a colour given on the command line\n"},
+      {"convert --to hls rgb 1 0 0 --name", "ovgc: --name needs a value\n"},
+      {"convert --to hls -x rgb 1 0 0", "ovgc: unknown option '-x'\n"},
+      {"convert --to hls rgb +-1 0 0", "ovgc: '+-1' is not a number\n"},
+      {"dump material extra", "ovgc: dump material: cannot place 'extra'\n"},
+      {"dump --name x material", "ovgc: --name goes with a colour\n"},
+      {"mtl --write=yes x.mtl", "ovgc: --write takes no value, in '--write=yes'\n"},
+      {"mtl --write --level 2 x.mtl", "ovgc: --write writes the file; it takes no --level\n"},
+      {"mtl a.mtl b.mtl", "ovgc: mtl takes one file; cannot place 'b.mtl'\n"},
+      {"mtl", "ovgc: mtl needs a file (- for standard input)\n"},
       {"convert --to", "ovgc: --to needs a value\n"},
       {"convert --to cmyk rgb 1 0 0", "ovgc: unknown model 'cmyk' (expected rgb, rgba or hls)\n"},
       {"convert --to rgb --fast rgb 1 0 0", "ovgc: unknown option '--fast'\n"},
@@ -170,10 +181,23 @@ TEST(Tool, UsageErrorsAndHelp) {
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.status, 2);
   }
-  for (const char* args : {"--help", "convert --help", "compare --help", "dump --help"}) {
-    SCOPED_TRACE(args);
-    const Outcome got = run(args);
+  const struct {
+    const char* args;
+    const char* example;
+  } helps[] = {
+      {"--help", "ovgc mtl scene.mtl --level 2\n"},
+      {"-h", "ovgc compare rgb 1 0 0 -- hls 0 0.5 1\n"},
+      {"convert --help", "\nexample: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"},
+      {"convert --to hls rgb 1 0 0 -h", "\nexample: ovgc convert"},
+      {"compare -h", "\nexample: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n"},
+      {"dump --help", "\nexample: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n"},
+      {"mtl x.mtl --help", "\nexample: ovgc mtl scene.mtl --level 2\n"},
+  };
+  for (const auto& h : helps) {
+    SCOPED_TRACE(h.args);
+    const Outcome got = run(h.args);
     EXPECT_EQ(got.out.rfind("usage: ovgc", 0), 0u);
+    EXPECT_NE(got.out.find(h.example), std::string::npos);
     EXPECT_EQ(got.status, 0);
   }
   EXPECT_EQ(run("--version").out, "ovgc 1.0.0\n");
@@ -213,5 +237,54 @@ TEST(Tool, MalformedMaterialFilesExitWithTwo) {
   EXPECT_NE(got.out.find("Ni 2\n"), std::string::npos);
   EXPECT_EQ(got.status, 2);
   EXPECT_EQ(run("mtl /nonexistent/file.mtl").err, "ovgc: cannot open '/nonexistent/file.mtl'\n");
-  EXPECT_EQ(run("mtl").err, "ovgc: mtl takes one file\n");
+}
+
+TEST(Tool, OptionsStandAnywhereBeforeTheSeparator) {
+  const struct {
+    const char* args;
+    const char* out;
+  } rows[] = {
+      {"convert --to hls --name sky rgb 1 0.5 0", "hls 30 0.5 1 --name sky\n"},
+      {"convert rgb 1 0.5 0 --to hls", "hls 30 0.5 1\n"},
+      {"convert rgb 1 --to=hls 0.5 0 --name=sky", "hls 30 0.5 1 --name sky\n"},
+      {"convert --to=hls rgb +1 +.5 -0", "hls 30 0.5 1\n"},
+      {"convert --to hls --name -h rgb 1 0.5 0", "hls 30 0.5 1 --name -h\n"},  // a value
+      {"convert --to hls --name --help rgb 1 0.5 0", "hls 30 0.5 1 --name --help\n"},
+      {"compare rgb 1 0 0 --tolerance 0.2 -- hls 6 0.5 1", "equal\n"},
+      {"compare rgb 1 0 0 --name r -- rgb 1 0 0 --name r", "equal\n"},
+      {"compare --tolerance=0.2 --name=r rgb 1 0 0 -- hls 6 0.5 1 --name r", "equal\n"},
+      {"dump rgb 1 0 0 --level 1", ""},
+      {"dump material --level=1", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_EQ(got.out, r.out);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+  }
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
+  const std::string dumped = run("mtl --level 2 " + file).out;
+  EXPECT_EQ(run("mtl " + file + " --level 2").out, dumped);
+  EXPECT_EQ(run("mtl --level=2 -- " + file).out, dumped);
+  EXPECT_EQ(run("mtl " + file + " --write").out, run("mtl --write " + file).out);
+}
+
+TEST(Tool, DashReadsStandardInput) {
+  EXPECT_EQ(run("convert --to hls -", "rgb 1 0 0\n").out, "hls 0 0.5 1\n");
+  const std::string mtl = slurp(std::string(OVGC_TEST_DATA) + "/mtl/box mtllib blue.mtl");
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
+  const Outcome piped = run("mtl --write -", mtl);
+  EXPECT_EQ(piped.out, run("mtl --write " + file).out);
+  EXPECT_EQ(piped.status, 0);
+  const Outcome bad = run("mtl -", "Kd 1 0 0\n");
+  EXPECT_EQ(bad.err, "ovgc: <stdin>:1: error: 'Kd' before the first newmtl\n");
+  EXPECT_EQ(bad.status, 2);
+}
+
+TEST(Tool, CommentLinesPassThroughUnchanged) {
+  const Outcome got =
+      run("convert --to rgb", "# warm\r\nhls 0 0.5 1\n  #  cool  \n\t\nhls 240 0.5 1");
+  EXPECT_EQ(got.out, "# warm\nrgb 1 0 0\n  #  cool  \n\nrgb 0 0 1\n");
+  EXPECT_EQ(got.status, 0);
 }

@@ -2,20 +2,21 @@
 // or a palette on standard input, compares two colours, and dumps a colour or a material.
 // Exit status: 0 success (and "equal"), 1 "unequal", 2 bad usage or any bad input.
 
+#include <unistd.h>
+
 #include <charconv>
-#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fstream>
-
 #include <ovgcmtl.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "notation.h"
+#include "options.h"
 
 namespace {
 
@@ -30,82 +31,107 @@ const char kUsage[] =
     "are clamped.\n"
     "\n"
     "commands:\n"
-    "  convert   convert colours into another model\n"
-    "  compare   compare two colours within a tolerance\n"
-    "  dump      write the diagnostic dump of a colour or of a default material\n"
-    "  mtl       read a Wavefront material library: dump its materials or write it back\n"
+    "  convert   convert colours into another model     ovgc convert --to hls rgb 1 0.5 0\n"
+    "  compare   compare two colours within a tolerance  ovgc compare rgb 1 0 0 -- hls 0 0.5 1\n"
+    "  dump      dump a colour or a default material     ovgc dump material\n"
+    "  mtl       read a Wavefront material library       ovgc mtl scene.mtl --level 2\n"
     "\n"
+    "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE.\n"
     "ovgc COMMAND --help tells more; ovgc --version gives the version.\n";
 
 const char kConvertUsage[] =
-    "usage: ovgc convert --to MODEL [COLOUR]\n"
+    "usage: ovgc convert --to MODEL [COLOUR | -]\n"
     "\n"
     "Prints COLOUR converted into MODEL (rgb, rgba or hls) on one line, in the same\n"
-    "notation. Without COLOUR, converts standard input, one colour a line, and writes one\n"
-    "line for each (blank lines stay blank); a bad line is reported on standard error with\n"
-    "its number, and the others are still converted.\n";
+    "notation. Without COLOUR (or with -), converts standard input, one colour a line, and\n"
+    "writes one line for each: blank lines stay blank and lines starting with # pass through\n"
+    "unchanged; a bad line is reported on standard error with its number, and the others\n"
+    "are still converted.\n"
+    "\n"
+    "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
+    "         ovgc convert --to rgb < palette.txt\n";
 
 const char kCompareUsage[] =
     "usage: ovgc compare [--tolerance T] COLOUR -- COLOUR\n"
     "\n"
     "Compares the first colour with the second as the first one's model does (names take\n"
     "part; the default tolerance is 1e-12). Prints 'equal' and exits 0, or prints\n"
-    "'unequal' and exits 1.\n";
+    "'unequal' and exits 1.\n"
+    "\n"
+    "example: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n";
 
 const char kDumpUsage[] =
     "usage: ovgc dump [--level N] COLOUR\n"
     "       ovgc dump [--level N] material\n"
     "\n"
     "Writes the journal dump of COLOUR, or of a default RGBA material, at level N (3 by\n"
-    "default: the class's fields, then each base class's, one step further in).\n";
+    "default: the class's fields, then each base class's, one step further in).\n"
+    "\n"
+    "example: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n";
 
 const char kMtlUsage[] =
     "usage: ovgc mtl [--level N] FILE\n"
     "       ovgc mtl --write FILE\n"
     "\n"
-    "Reads the materials of a Wavefront .mtl file. Dumps each one at level N (3 by\n"
-    "default), or with --write writes the file back normalised, in the statements the\n"
-    "material holds. Diagnostics go to standard error with their line numbers; the exit\n"
-    "status is 2 when a line was malformed.\n";
+    "Reads the materials of a Wavefront .mtl file (standard input for -). Dumps each one at\n"
+    "level N (3 by default), or with --write writes the file back normalised, in the\n"
+    "statements the material holds. Diagnostics go to standard error with their line\n"
+    "numbers; the exit status is 2 when a line was malformed.\n"
+    "\n"
+    "example: ovgc mtl scene.mtl --level 2\n";
+
+/// True when standard output is a terminal: then each line is flushed as it is written.
+bool interactive = false;
+
+void write_line(const std::string& line) {
+  std::cout << line << '\n';
+  if (interactive) std::cout.flush();
+}
 
 int fail(const std::string& message) {
   std::cerr << "ovgc: " << message << '\n';
   return kBadInput;
 }
 
-bool wants_help(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
+int usage(const char* text) {
+  std::cout << text;
+  return 0;
 }
 
-/// Takes "NAME VALUE" off the front of `args` when it starts with the option `name`.
-bool take_option(std::vector<std::string>& args, const char* name, std::string& value,
-                 std::string& error) {
-  if (args.empty() || args[0] != name) return false;
-  if (args.size() < 2) {
-    error = std::string(name) + " needs a value";
+/// Parses the arguments of a command; prints its usage and sets `status` for --help.
+bool parse(const std::vector<std::string>& args, std::initializer_list<tool::OptionSpec> specs,
+           const char* help, tool::Arguments& parsed, int& status) {
+  std::string error;
+  if (!tool::parse_arguments(args, specs, parsed, error)) {
+    status = fail(error);
     return false;
   }
-  value = args[1];
-  args.erase(args.begin(), args.begin() + 2);
+  if (parsed.help) {
+    status = usage(help);
+    return false;
+  }
   return true;
 }
 
-/// Rejects an option where a colour should start.
-bool starts_with_option(const std::vector<std::string>& args, std::string& error) {
-  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-' &&
-      !(args[0][1] >= '0' && args[0][1] <= '9') && args[0][1] != '.') {
-    error = "unknown option '" + args[0] + "'";
-    return true;
-  }
+/// The level of --level, 3 when it is not given.
+bool parse_level(const tool::Arguments& parsed, int& level, int& status) {
+  level = 3;
+  const auto found = parsed.options.find("--level");
+  if (found == parsed.options.end()) return true;
+  const std::string& word = found->second;
+  const char* end = word.data() + word.size();
+  const auto [stop, code] = std::from_chars(word.data(), end, level);
+  if (!word.empty() && code == std::errc() && stop == end) return true;
+  status = fail("--level: '" + word + "' is not an integer");
   return false;
 }
 
-bool parse_level(const std::string& word, int& level) {
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, level);
-  return !word.empty() && code == std::errc() && stop == end;
+/// The words of a colour given on the command line, with the name of --name.
+std::vector<std::string> color_words(const tool::Arguments& parsed) {
+  std::vector<std::string> words = parsed.words;
+  const auto name = parsed.options.find("--name");
+  if (name != parsed.options.end()) words.insert(words.end(), {"--name", name->second});
+  return words;
 }
 
 bool valid_model(const std::string& model) {
@@ -128,112 +154,116 @@ int convert_stream(const std::string& model) {
     }
     // gcount counts the line break too, when there was one; zero bytes stay in the line.
     const auto taken = static_cast<std::size_t>(std::cin.gcount());
-    const std::vector<std::string> words =
-        tool::split_line(std::string_view(line, std::cin.eof() ? taken : taken - 1));
-    if (words.empty()) {  // a blank line stays one, so output lines match input lines
-      std::cout << '\n';
-      continue;
+    std::string_view text(line, std::cin.eof() ? taken : taken - 1);
+    const std::vector<std::string> words = tool::split_line(text);
+    if (words.empty() || words[0][0] == '#') {
+      // Blank lines and comments pass through, so output lines match input lines.
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      write_line(words.empty() ? std::string() : std::string(text));
+    } else {
+      std::string error;
+      const std::unique_ptr<OvGcColor> color = tool::parse_color(words, error);
+      const std::unique_ptr<OvGcColor> converted = color ? tool::convert(*color, model) : nullptr;
+      if (converted)
+        write_line(tool::format(*converted));
+      else
+        status = fail("line " + std::to_string(number) + ": " + (color ? "out of memory" : error));
     }
-    std::string error;
-    const std::unique_ptr<OvGcColor> color = tool::parse_color(words, error);
-    const std::unique_ptr<OvGcColor> converted = color ? tool::convert(*color, model) : nullptr;
-    if (!converted) {
-      status = fail("line " + std::to_string(number) + ": " + (color ? "out of memory" : error));
-      continue;
-    }
-    std::cout << tool::format(*converted) << '\n';
     if (std::cin.eof()) break;
   }
   return status;
 }
 
-int run_convert(std::vector<std::string> args) {
-  if (wants_help(args)) return std::cout << kConvertUsage, 0;
-  std::string model, error;
-  if (!take_option(args, "--to", model, error))
-    return fail(error.empty() ? "convert needs --to MODEL" : error);
+int run_convert(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0;
+  if (!parse(args, {{"--to", true}, {"--name", true}}, kConvertUsage, parsed, status))
+    return status;
+  if (parsed.separated) return fail("convert takes no --");
+  if (!parsed.has("--to")) return fail("convert needs --to MODEL");
+  const std::string& model = parsed.options["--to"];
   if (!valid_model(model)) return fail("unknown model '" + model + "' (expected rgb, rgba or hls)");
-  if (args.empty()) return convert_stream(model);
-  if (starts_with_option(args, error)) return fail(error);
-  const std::unique_ptr<OvGcColor> color = tool::parse_color(args, error);
+  if (parsed.words.empty() || (parsed.words.size() == 1 && parsed.words[0] == "-")) {
+    if (parsed.has("--name")) return fail("--name goes with a colour given on the command line");
+    return convert_stream(model);
+  }
+  std::string error;
+  const std::unique_ptr<OvGcColor> color = tool::parse_color(color_words(parsed), error);
   if (!color) return fail(error);
   const std::unique_ptr<OvGcColor> converted = tool::convert(*color, model);
   if (!converted) return fail("out of memory");
-  std::cout << tool::format(*converted) << '\n';
+  write_line(tool::format(*converted));
   return 0;
 }
 
-int run_compare(std::vector<std::string> args) {
-  if (wants_help(args)) return std::cout << kCompareUsage, 0;
+int run_compare(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0;
+  if (!parse(args, {{"--tolerance", true}, {"--name", true}}, kCompareUsage, parsed, status))
+    return status;
   double tolerance = OVGC_DEFAULT_TOLERANCE;
-  std::string value, error;
-  if (take_option(args, "--tolerance", value, error)) {
-    if (!tool::parse_number(value, tolerance, error)) return fail("--tolerance: " + error);
-  } else if (!error.empty()) {
-    return fail(error);
-  }
-  if (starts_with_option(args, error)) return fail(error);
-  std::vector<std::string> first, second;
-  bool separated = false;
-  for (const std::string& a : args) {
-    if (a == "--" && !separated) {
-      separated = true;
-      continue;
-    }
-    (separated ? second : first).push_back(a);
-  }
-  if (!separated) return fail("compare needs two colours separated by --");
-  const std::unique_ptr<OvGcColor> a = tool::parse_color(first, error);
+  std::string error;
+  const auto given = parsed.options.find("--tolerance");
+  if (given != parsed.options.end() && !tool::parse_number(given->second, tolerance, error))
+    return fail("--tolerance: " + error);
+  if (!parsed.separated) return fail("compare needs two colours separated by --");
+  // The words after -- are the second colour as written, its own --name included.
+  const std::unique_ptr<OvGcColor> a = tool::parse_color(color_words(parsed), error);
   if (!a) return fail("first colour: " + error);
-  const std::unique_ptr<OvGcColor> b = tool::parse_color(second, error);
+  const std::unique_ptr<OvGcColor> b = tool::parse_color(parsed.after_separator, error);
   if (!b) return fail("second colour: " + error);
   const bool equal = a->is_equal_to(*b, tolerance);
-  std::cout << (equal ? "equal" : "unequal") << '\n';
+  write_line(equal ? "equal" : "unequal");
   return equal ? 0 : 1;
 }
 
-int run_dump(std::vector<std::string> args) {
-  if (wants_help(args)) return std::cout << kDumpUsage, 0;
-  int level = 3;
-  std::string value, error;
-  if (take_option(args, "--level", value, error)) {
-    if (!parse_level(value, level)) return fail("--level: '" + value + "' is not an integer");
-  } else if (!error.empty()) {
-    return fail(error);
-  }
-  if (starts_with_option(args, error)) return fail(error);
+int run_dump(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0, level = 3;
+  if (!parse(args, {{"--level", true}, {"--name", true}}, kDumpUsage, parsed, status) ||
+      !parse_level(parsed, level, status))
+    return status;
+  if (parsed.separated) return fail("dump takes no --");
   OvJournal journal(std::cout);
   const OvDebug dump_level = static_cast<OvDebug>(level);
-  if (args.size() == 1 && args[0] == "material") {
+  if (!parsed.words.empty() && parsed.words[0] == "material") {
+    if (parsed.words.size() > 1)
+      return fail("dump material: cannot place '" + parsed.words[1] + "'");
+    if (parsed.has("--name")) return fail("--name goes with a colour");
     OvGcRGBAMaterial().debug(journal, dump_level, false, 0);
     return 0;
   }
-  const std::unique_ptr<OvGcColor> color = tool::parse_color(args, error);
+  std::string error;
+  const std::unique_ptr<OvGcColor> color = tool::parse_color(color_words(parsed), error);
   if (!color) return fail(error);
   color->debug(journal, dump_level, false, 0);
   return 0;
 }
 
-int run_mtl(std::vector<std::string> args) {
-  if (wants_help(args)) return std::cout << kMtlUsage, 0;
-  int level = 3;
-  bool write = false;
-  std::string value, error;
-  if (!args.empty() && args[0] == "--write") {
-    write = true;
-    args.erase(args.begin());
-  } else if (take_option(args, "--level", value, error)) {
-    if (!parse_level(value, level)) return fail("--level: '" + value + "' is not an integer");
-  } else if (!error.empty()) {
-    return fail(error);
+int run_mtl(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0, level = 3;
+  if (!parse(args, {{"--level", true}, {"--write", false}}, kMtlUsage, parsed, status) ||
+      !parse_level(parsed, level, status))
+    return status;
+  const bool write = parsed.has("--write");
+  if (write && parsed.has("--level")) return fail("--write writes the file; it takes no --level");
+  std::vector<std::string> files = parsed.words;
+  files.insert(files.end(), parsed.after_separator.begin(), parsed.after_separator.end());
+  if (files.empty()) return fail("mtl needs a file (- for standard input)");
+  if (files.size() > 1) return fail("mtl takes one file; cannot place '" + files[1] + "'");
+  const std::string& path = files[0];
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) return fail("cannot open '" + path + "'");
   }
-  if (args.size() != 1) return fail("mtl takes one file");
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) return fail("cannot open '" + args[0] + "'");
+  std::istream& in = path == "-" ? std::cin : file;
+  const std::string source = path == "-" ? "<stdin>" : path;
   bool malformed = false;
   const std::vector<OvGcRGBAMaterial> materials = OvGcMtl_read(in, [&](const OvGcMtlDiagnostic& d) {
     malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
-    std::cerr << "ovgc: " << args[0] << ":" << d.line << ": "
+    std::cerr << "ovgc: " << source << ":" << d.line << ": "
               << (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") << d.message
               << '\n';
   });
@@ -251,11 +281,15 @@ int run_mtl(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Reading standard input flushes nothing: output goes out in blocks, or line by line to
+  // a terminal. Standard error stays tied to standard output, so messages keep their place.
+  interactive = isatty(STDOUT_FILENO) == 1;
+  std::cin.tie(nullptr);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return std::cerr << kUsage, kBadInput;
   const std::string command = args[0];
   args.erase(args.begin());
-  if (command == "--help" || command == "-h") return std::cout << kUsage, 0;
+  if (command == "--help" || command == "-h") return usage(kUsage);
   if (command == "--version") return std::cout << "ovgc " OVGC_VERSION "\n", 0;
   if (command == "convert") return run_convert(args);
   if (command == "compare") return run_compare(args);

@@ -36,8 +36,13 @@ bool parse_number(std::string_view word, double& value, std::string& error) {
     error = "an empty word where a number belongs";
     return false;
   }
+  // from_chars takes no plus sign; one before a digit or a point is read as the material
+  // reader reads it.
+  const char* begin = word.data();
+  if (word.size() > 1 && word[0] == '+' && (word[1] == '.' || (word[1] >= '0' && word[1] <= '9')))
+    ++begin;
   const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, value, std::chars_format::general);
+  const auto [stop, code] = std::from_chars(begin, end, value, std::chars_format::general);
   const std::string quoted = "'" + std::string(word) + "'";
   if (code == std::errc::result_out_of_range) {
     error = quoted + " is out of the range of a double";
@@ -65,7 +70,7 @@ std::unique_ptr<OvGcColor> parse_color(const std::vector<std::string>& words, st
   for (; at < words.size() && words[at] != "--name"; ++at) {
     if (static_cast<int>(at) > model->components) {
       error = std::string(model->name) + " takes " + std::to_string(model->components) +
-              " components, got more";
+              " components; cannot place '" + words[at] + "'";
       return nullptr;
     }
     if (!parse_number(words[at], c[at - 1], error)) return nullptr;

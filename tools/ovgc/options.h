@@ -1,0 +1,37 @@
+#ifndef OVGC_TOOL_OPTIONS_H
+#define OVGC_TOOL_OPTIONS_H
+
+// The command line of one command: options anywhere before "--", as "--opt VALUE" or
+// "--opt=VALUE", and the other words in their order.
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct OptionSpec {
+  const char* name;  // with its dashes: "--to"
+  bool takes_value;
+};
+
+struct Arguments {
+  std::map<std::string, std::string> options;  // a flag maps to the empty string
+  std::vector<std::string> words;              // the words before "--"
+  std::vector<std::string> after_separator;    // the words after it
+  bool separated = false;                      // "--" was given
+  bool help = false;                           // -h or --help stood where an option can
+
+  bool has(const std::string& name) const { return options.count(name) != 0; }
+};
+
+/// Sorts `args` into options and words. A word that starts with '-' and is neither "-" nor
+/// a number is an option; an unknown one, a missing value or a value given to a flag sets
+/// `error`, naming the word.
+bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+                     Arguments& parsed, std::string& error);
+
+}  // namespace tool
+
+#endif
