@@ -1,6 +1,9 @@
 // The ovgc program, run as a user runs it: arguments, standard input, output and status.
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -23,8 +26,9 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
-/// Runs the program with `args` (shell words) and `input` on standard input.
-Outcome run(const std::string& args, const std::string& input = "") {
+/// Runs the program with `args` (shell words) and `input` on standard input, with the
+/// variable assignments `env` before it.
+Outcome run(const std::string& args, const std::string& input = "", const std::string& env = "") {
   static int runs = 0;
   const std::string stem = ::testing::TempDir() + "ovgc_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
@@ -32,7 +36,7 @@ Outcome run(const std::string& args, const std::string& input = "") {
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command =
-      std::string("'") + OVGC_TOOL + "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+      env + " '" + OVGC_TOOL + "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
@@ -287,4 +291,52 @@ TEST(Tool, CommentLinesPassThroughUnchanged) {
       run("convert --to rgb", "# warm\r\nhls 0 0.5 1\n  #  cool  \n\t\nhls 240 0.5 1");
   EXPECT_EQ(got.out, "# warm\nrgb 1 0 0\n  #  cool  \n\nrgb 0 0 1\n");
   EXPECT_EQ(got.status, 0);
+}
+
+TEST(Tool, WritesAPaletteInBlocks) {
+  std::string palette;
+  for (int i = 0; i < 100000; ++i) palette += "rgb 1 0.5 0 --name orange\n";
+  const std::string count = ::testing::TempDir() + "ovgc_writes";
+  // A sanitizer's runtime must otherwise come first among the preloaded libraries.
+  const Outcome got = run("convert --to hls", palette,
+                          std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") +
+                              OVGC_IOSHIM + "' OVGC_SHIM_WRITES='" + count + "'");
+  EXPECT_EQ(got.out.size(), 100000 * std::string("hls 30 0.5 1 --name orange\n").size());
+  const long writes = std::stol(slurp(count));
+  EXPECT_GT(writes, 0);
+  EXPECT_LT(writes, 1000);  // 2.8 MB: blocks of kilobytes, not a write a line
+}
+
+TEST(Tool, FlushesEachLineToATerminal) {
+  int terminal = -1, screen = -1, input[2];
+  ASSERT_EQ(openpty(&terminal, &screen, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    close(input[1]);
+    close(terminal);
+    execl(OVGC_TOOL, "ovgc", "convert", "--to", "hls", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(screen);
+  // The first line must reach the terminal while standard input is still open.
+  ASSERT_EQ(write(input[1], "rgb 1 0 0\n", 10), 10);
+  std::string shown;
+  pollfd ready{terminal, POLLIN, 0};
+  while (shown.find('\n') == std::string::npos && poll(&ready, 1, 20000) == 1) {
+    char buffer[256];
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(shown, "hls 0 0.5 1\r\n");
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
