@@ -66,24 +66,4 @@ class OVGC_API OvGcColor : public OvObject {
   ColorModel color_model_;
 };
 
-/// Declares in the body of a concrete colour T what every concrete colour has besides its
-/// components: cloning, the dump, the three conversions, and assignment and comparison
-/// with a T (operator==, operator!=) and with a colour of any model. Assignment from a T
-/// copies the name and the components unchanged, without clamping.
-#define OVGC_DECLARE_COLOR(T)                                                                   \
- public:                                                                                        \
-  OvDynObj* clone() const override;                                                             \
-  void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;          \
-  void as_hls(OvGcColor*& result) const override;                                               \
-  void as_rgb(OvGcColor*& result) const override;                                               \
-  void as_rgba(OvGcColor*& result) const override;                                              \
-  OvGcColor& operator=(const OvGcColor& other) override;                                        \
-  bool is_equal_to(const OvGcColor& other, double tolerance) const override;                    \
-  T& operator=(const T& other);                                                                 \
-  bool is_equal_to(const T& other, double tolerance) const;                                     \
-  bool operator==(const T& other) const { return is_equal_to(other, OVGC_DEFAULT_TOLERANCE); }  \
-  bool operator!=(const T& other) const { return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE); } \
-  using OvGcColor::operator==;                                                                  \
-  using OvGcColor::operator!=;
-
 #endif

@@ -13,7 +13,6 @@
 /// for a tolerance of 0 or below, nor with a NaN.
 class OVGC_API OvGcHLSColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcHLSColor)
-  OVGC_DECLARE_COLOR(OvGcHLSColor)
 
  public:
   static const double H_PARAMETER_MIN_;
@@ -40,6 +39,36 @@ class OVGC_API OvGcHLSColor : public OvGcColor {
   void set_hls(double h, double l, double s);
   /// Reads h, l, s from `hls`; a null array changes nothing.
   void set_hls(const double* const hls);
+
+  /// @name Cloning, dump, conversion, assignment and comparison
+  /// Defined alike for the three concrete colours.
+  ///@{
+  /// A new copy the caller owns, or null when memory ran out.
+  OvDynObj* clone() const override;
+  /// Above level 1: the class name and one line per component; above level 2 also the
+  /// OvGcColor part, one step further in.
+  void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;
+  void as_hls(OvGcColor*& result) const override;
+  void as_rgb(OvGcColor*& result) const override;
+  void as_rgba(OvGcColor*& result) const override;
+  OvGcColor& operator=(const OvGcColor& other) override;
+  bool is_equal_to(const OvGcColor& other, double tolerance) const override;
+  /// Copies the name and the components unchanged, without clamping.
+  OvGcHLSColor& operator=(const OvGcHLSColor& other);
+  /// The test the class describes, on two colours of this class.
+  bool is_equal_to(const OvGcHLSColor& other, double tolerance) const;
+  ///@}
+  ///@{
+  /// is_equal_to with OVGC_DEFAULT_TOLERANCE.
+  bool operator==(const OvGcHLSColor& other) const {
+    return is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  bool operator!=(const OvGcHLSColor& other) const {
+    return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  ///@}
+  using OvGcColor::operator==;
+  using OvGcColor::operator!=;
 
  private:
   double h_ = H_PARAMETER_MIN_;

@@ -16,7 +16,6 @@ class OvGcRGBColor;
 /// 1e-12 of 0 becomes white with the empty name.
 class OVGC_API OvGcRGBAColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcRGBAColor)
-  OVGC_DECLARE_COLOR(OvGcRGBAColor)
 
  public:
   static const double RGBA_PARAMETER_MIN_;
@@ -47,6 +46,36 @@ class OVGC_API OvGcRGBAColor : public OvGcColor {
   void set_rgba(double r, double g, double b, double a);
   /// Reads r, g, b, a from `rgba`; a null array changes nothing.
   void set_rgba(const double* const rgba);
+
+  /// @name Cloning, dump, conversion, assignment and comparison
+  /// Defined alike for the three concrete colours.
+  ///@{
+  /// A new copy the caller owns, or null when memory ran out.
+  OvDynObj* clone() const override;
+  /// Above level 1: the class name and one line per component; above level 2 also the
+  /// OvGcColor part, one step further in.
+  void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;
+  void as_hls(OvGcColor*& result) const override;
+  void as_rgb(OvGcColor*& result) const override;
+  void as_rgba(OvGcColor*& result) const override;
+  OvGcColor& operator=(const OvGcColor& other) override;
+  bool is_equal_to(const OvGcColor& other, double tolerance) const override;
+  /// Copies the name and the components unchanged, without clamping.
+  OvGcRGBAColor& operator=(const OvGcRGBAColor& other);
+  /// The test the class describes, on two colours of this class.
+  bool is_equal_to(const OvGcRGBAColor& other, double tolerance) const;
+  ///@}
+  ///@{
+  /// is_equal_to with OVGC_DEFAULT_TOLERANCE.
+  bool operator==(const OvGcRGBAColor& other) const {
+    return is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  bool operator!=(const OvGcRGBAColor& other) const {
+    return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  ///@}
+  using OvGcColor::operator==;
+  using OvGcColor::operator!=;
 
  private:
   double r_ = RGBA_PARAMETER_MIN_;

@@ -11,7 +11,6 @@
 /// with a NaN.
 class OVGC_API OvGcRGBColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcRGBColor)
-  OVGC_DECLARE_COLOR(OvGcRGBColor)
 
  public:
   static const double RGB_PARAMETER_MIN_;
@@ -36,6 +35,36 @@ class OVGC_API OvGcRGBColor : public OvGcColor {
   void set_rgb(double r, double g, double b);
   /// Reads r, g, b from `rgb`; a null array changes nothing.
   void set_rgb(const double* const rgb);
+
+  /// @name Cloning, dump, conversion, assignment and comparison
+  /// Defined alike for the three concrete colours.
+  ///@{
+  /// A new copy the caller owns, or null when memory ran out.
+  OvDynObj* clone() const override;
+  /// Above level 1: the class name and one line per component; above level 2 also the
+  /// OvGcColor part, one step further in.
+  void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;
+  void as_hls(OvGcColor*& result) const override;
+  void as_rgb(OvGcColor*& result) const override;
+  void as_rgba(OvGcColor*& result) const override;
+  OvGcColor& operator=(const OvGcColor& other) override;
+  bool is_equal_to(const OvGcColor& other, double tolerance) const override;
+  /// Copies the name and the components unchanged, without clamping.
+  OvGcRGBColor& operator=(const OvGcRGBColor& other);
+  /// The test the class describes, on two colours of this class.
+  bool is_equal_to(const OvGcRGBColor& other, double tolerance) const;
+  ///@}
+  ///@{
+  /// is_equal_to with OVGC_DEFAULT_TOLERANCE.
+  bool operator==(const OvGcRGBColor& other) const {
+    return is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  bool operator!=(const OvGcRGBColor& other) const {
+    return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
+  }
+  ///@}
+  using OvGcColor::operator==;
+  using OvGcColor::operator!=;
 
  private:
   double r_ = RGB_PARAMETER_MIN_;
