@@ -15,8 +15,11 @@ enum OvDebug : int { OV_DEBUG_NONE = 0, OV_DEBUG_BRIEF = 1, OV_DEBUG_FIELDS = 2,
 /// A piece of journal syntax rather than data: writing it writes its text.
 class OVBASE_API OvToken {
  public:
+  ///@{
+  /// The text is not copied: it must outlive the token.
   constexpr explicit OvToken(const char* text) noexcept : text_(text) {}
   constexpr const char* text() const noexcept { return text_; }
+  ///@}
 
  private:
   const char* text_;
@@ -28,6 +31,7 @@ class OVBASE_API OvEndExprToken : public OvToken {
   constexpr OvEndExprToken() noexcept : OvToken("\n") {}
 };
 
+/// Ends the journal's line: `journal << "text" << ovEndExpr`.
 extern OVBASE_API OvEndExprToken ovEndExpr;
 
 /// Diagnostic output over a caller's stream, which must outlive the journal. Numbers are
@@ -35,15 +39,22 @@ extern OVBASE_API OvEndExprToken ovEndExpr;
 /// ("0.5", "20", "1e-12"), NaN as "nan" and infinities as "inf" and "-inf".
 class OVBASE_API OvJournal {
  public:
+  /// Writes into `out`, which must outlive the journal.
   explicit OvJournal(std::ostream& out) noexcept : out_(out) {}
 
+  ///@{
+  /// Writes the value as the class describes and returns the journal.
   OvJournal& operator<<(int value);
   OvJournal& operator<<(unsigned int value);
   OvJournal& operator<<(double value);
+  ///@}
   /// A null pointer writes nothing.
   OvJournal& operator<<(const char* text);
+  ///@{
+  /// Writes the text, zero bytes included, or the token's text.
   OvJournal& operator<<(const OvString& text);
   OvJournal& operator<<(const OvToken& token);
+  ///@}
 
  private:
   OvJournal& write(const char* text, std::size_t length);

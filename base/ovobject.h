@@ -10,6 +10,7 @@
 /// What get_interface hands out: an interface an object may offer besides its class.
 class OVBASE_API OvInterface {
  protected:
+  /// Never deleted through this interface.
   ~OvInterface() = default;
 };
 
@@ -18,20 +19,31 @@ class OVBASE_API OvInterface {
 class OVBASE_API OvDynObj {
  public:
   virtual ~OvDynObj();
+  /// The class's name, as its type() points to it.
   virtual const OvString& class_name() const = 0;
+  /// The type identifier of the object's class: the address of its class-name string.
   virtual const OvString* type() const = 0;
   /// A new copy the caller owns, or null when memory ran out.
   virtual OvDynObj* clone() const = 0;
+  /// True when `type_id` is the identifier of the object's class or of one of its bases.
   virtual bool isA(const OvString* type_id) const = 0;
+  /// A number that tells live objects apart.
   virtual int identity() const = 0;
+  /// Writes the object's diagnostic dump into `journal`, `indent` blanks in, when `level`
+  /// asks for it; `flag` is passed on and not otherwise read.
   virtual void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const = 0;
+  /// The interface of type `type_id` that the object offers, or null.
   virtual OvInterface* get_interface(const OvString* type_id) const = 0;
+  /// Tells the object that something it depends on has changed.
   virtual void notify() = 0;
 
  protected:
+  ///@{
+  /// Only derived classes make, copy and assign the base part.
   OvDynObj() noexcept = default;
   OvDynObj(const OvDynObj&) noexcept = default;
   OvDynObj& operator=(const OvDynObj&) noexcept = default;
+  ///@}
 };
 
 /// Reference counting for objects on the heap. A new object, a copy too, starts at 0;
@@ -40,14 +52,20 @@ class OVBASE_API OvDynObj {
 class OVBASE_API OvRCObj {
  public:
   virtual ~OvRCObj();
+  /// Counts one more holder.
   virtual void add_ref() const;
+  /// Counts one holder less, and deletes the object when none is left.
   virtual void remove_ref() const;
+  /// The number of holders counted.
   virtual int n_refs() const;
 
  protected:
+  ///@{
+  /// The count starts at 0, for a copy too; assignment leaves it as it is.
   OvRCObj() noexcept : refs_(0) {}
   OvRCObj(const OvRCObj&) noexcept : refs_(0) {}
   OvRCObj& operator=(const OvRCObj&) noexcept { return *this; }
+  ///@}
 
  private:
   mutable std::atomic<int> refs_;
@@ -58,17 +76,18 @@ class OVBASE_API OvRCObj {
 /// Leaves the access private.
 #define OV_DECLARE_TYPE(T)                                                             \
  public:                                                                               \
+  /** T's type identifier: the address of its class-name string. */                    \
   static const OvString* type_id() noexcept { return &class_name_; }                   \
   const OvString& class_name() const override;                                         \
   const OvString* type() const override;                                               \
   bool isA(const OvString* id) const override;                                         \
-  /** The object when its isA accepts T, otherwise null; null gives null. */           \
+  /** @{ The object when its isA accepts T, otherwise null; null gives null. */        \
   static T* cast(OvDynObj* object) {                                                   \
     return object && object->isA(type_id()) ? static_cast<T*>(object) : nullptr;       \
   }                                                                                    \
   static const T* cast(const OvDynObj* object) {                                       \
     return object && object->isA(type_id()) ? static_cast<const T*>(object) : nullptr; \
-  }                                                                                    \
+  } /** @} */                                                                          \
                                                                                        \
  private:                                                                              \
   static const OvString class_name_;
@@ -91,9 +110,13 @@ class OVBASE_API OvObject : public OvDynObj, public OvRCObj {
   OV_DECLARE_TYPE(OvObject)
 
  public:
+  ///@{
+  /// A copy starts with a count of its own, at 0.
   OvObject() noexcept = default;
   OvObject(const OvObject& other) noexcept = default;
+  ///@}
   ~OvObject() override;
+  /// Leaves the object as it is: the base part has nothing to assign.
   OvObject& operator=(const OvObject&) noexcept { return *this; }
 
   int identity() const override;

@@ -17,9 +17,12 @@ class OVGC_API OvGcColor : public OvObject {
   /// A larger value names a richer model, which holds every colour of the smaller ones.
   enum ColorModel : int { OPAQUE_MODEL = 0, ALPHA_MODEL = 1 };
 
+  ///@{
+  /// A colour of `model`, named `name`; a null name gives the empty name.
   OvGcColor(const ColorModel& model, const OvString& name);
-  /// A null name gives the empty name.
   OvGcColor(const ColorModel& model, const char* const name);
+  ///@}
+  /// Copies the name and the model; the count starts at 0.
   OvGcColor(const OvGcColor& other);
   ~OvGcColor() override;
 
@@ -28,12 +31,14 @@ class OVGC_API OvGcColor : public OvObject {
   /// level 2 also the OvObject part, one more step in.
   void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;
 
+  ///@{
   /// The conversions: `result` must be null on entry (a failed check otherwise, and the
   /// old value is overwritten, not released). It receives a new colour of the target
   /// model that the caller owns, or null when memory ran out.
   virtual void as_hls(OvGcColor*& result) const = 0;
   virtual void as_rgb(OvGcColor*& result) const = 0;
   virtual void as_rgba(OvGcColor*& result) const = 0;
+  ///@}
   /// Takes the other colour's name and components, converted into this colour's model
   /// when it is of another class. When that conversion yields nothing (memory), the check
   /// fails and this colour stays as it was.
@@ -43,23 +48,31 @@ class OVGC_API OvGcColor : public OvObject {
   /// compares; otherwise the other colour is converted into this colour's model.
   virtual bool is_equal_to(const OvGcColor& other, double tolerance) const = 0;
 
+  ///@{
   /// A null name gives the empty name.
   void set_name(const char* const name);
   void set_name(const OvString& name);
+  ///@}
+  ///@{
+  /// The name, part of the colour's value.
   OvString& get_name() { return name_; }
   const OvString& get_name() const { return name_; }
+  ///@}
 
   /// True when this colour's model is strictly richer than the other's.
   bool is_color_model_superset_of(const OvGcColor& other) const {
     return color_model_ > other.color_model_;
   }
 
+  ///@{
+  /// is_equal_to with OVGC_DEFAULT_TOLERANCE.
   bool operator==(const OvGcColor& other) const {
     return is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
   bool operator!=(const OvGcColor& other) const {
     return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
+  ///@}
 
  private:
   OvString name_;

@@ -15,28 +15,43 @@ class OVGC_API OvGcHLSColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcHLSColor)
 
  public:
+  ///@{
+  /// The range into which components are clamped (see the class).
   static const double H_PARAMETER_MIN_;
   static const double H_PARAMETER_MAX_;
   static const double LS_PARAMETER_MIN_;
   static const double LS_PARAMETER_MAX_;
+  ///@}
 
   /// Black, with the empty name.
   OvGcHLSColor();
+  /// Copies the name and the components, unchanged.
   OvGcHLSColor(const OvGcHLSColor& other);
+  ///@{
+  /// The components, clamped, and the name; a null name gives the empty name.
   OvGcHLSColor(const double& h, const double& l, const double& s, const OvString& name);
   OvGcHLSColor(const double& h, const double& l, const double& s, const char* const name);
+  ///@}
+  ///@{
   /// Reads h, l, s from `hls`; a null array gives black.
   OvGcHLSColor(const double* const hls, const OvString& name);
   OvGcHLSColor(const double* const hls, const char* const name);
+  ///@}
   ~OvGcHLSColor() override;
 
+  ///@{
+  /// A component as stored: clamped, or NaN.
   const double& h() const { return h_; }
   const double& l() const { return l_; }
   const double& s() const { return s_; }
+  ///@}
+  ///@{
+  /// Clamps each component into its range; a NaN is stored as given.
   void set_h(double h);
   void set_l(double l);
   void set_s(double s);
   void set_hls(double h, double l, double s);
+  ///@}
   /// Reads h, l, s from `hls`; a null array changes nothing.
   void set_hls(const double* const hls);
 
@@ -66,9 +81,9 @@ class OVGC_API OvGcHLSColor : public OvGcColor {
   bool operator!=(const OvGcHLSColor& other) const {
     return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
-  ///@}
   using OvGcColor::operator==;
   using OvGcColor::operator!=;
+  ///@}
 
  private:
   double h_ = H_PARAMETER_MIN_;

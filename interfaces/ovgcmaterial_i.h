@@ -23,6 +23,9 @@ class OVGC_API OvGcMaterial : public OvObject {
   /// Stored, copied, compared and dumped, never interpreted.
   enum texture_mode_type : std::int32_t { MODULATE = 0, DECAL, BLEND, REPLACE };
 
+  ///@{
+  /// The ranges into which the setters clamp; the identifier and the back-face value have a
+  /// lower bound only.
   static const double SHININESS_MIN_;
   static const double SHININESS_MAX_;
   static const double TRANSPARENCY_MIN_;
@@ -37,11 +40,13 @@ class OVGC_API OvGcMaterial : public OvObject {
   static const double REFRACTION_MAX_;
   static const unsigned int MATERIAL_ID_MIN_;
   static const unsigned int BACKFACE_MIN_;
+  ///@}
 
   /// Named "OvGcMaterial_default": shininess 20, bump softness 0.1, refraction 1,
   /// back-face value and special material identifier 1, casting and receiving shadows;
   /// every other number 0, flag off and file name empty.
   OvGcMaterial();
+  /// Copies every field, colours included; the count starts at 0.
   OvGcMaterial(const OvGcMaterial& other);
   /// Maps, Fresnel reflection and light emission off, shadows on: a file name given here
   /// does not switch its map on.
@@ -57,15 +62,20 @@ class OVGC_API OvGcMaterial : public OvObject {
   /// step further in; above level 2 also the OvObject part, one step in.
   void debug(OvJournal& journal, OvDebug level, bool flag, int indent) const override;
 
+  ///@{
+  /// The lighting colours, as the concrete material holds them.
   virtual const OvGcColor& get_diffuse_color() const = 0;
   virtual const OvGcColor& get_specular_color() const = 0;
   virtual const OvGcColor& get_ambient_color() const = 0;
   virtual const OvGcColor& get_emissive_color() const = 0;
+  ///@}
+  ///@{
   /// Each takes a colour of any model; the concrete material decides how it is stored.
   virtual void set_diffuse_color(const OvGcColor& color) = 0;
   virtual void set_specular_color(const OvGcColor& color) = 0;
   virtual void set_ambient_color(const OvGcColor& color) = 0;
   virtual void set_emissive_color(const OvGcColor& color) = 0;
+  ///@}
   /// True when, in this order: the flags, identifiers and texture mode are equal; each
   /// coefficient differs by strictly less than the tolerance (a NaN fails); the name and
   /// the file names are equal, also of maps that are off; each colour equals the other's
@@ -76,15 +86,24 @@ class OVGC_API OvGcMaterial : public OvObject {
   /// Takes the other material's colours through the colour operations, then its name and
   /// every further field. Self-assignment changes nothing.
   OvGcMaterial& operator=(const OvGcMaterial& other);
+  ///@{
+  /// is_equal_to with OVGC_DEFAULT_TOLERANCE.
   bool operator==(const OvGcMaterial& other) const {
     return is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
   bool operator!=(const OvGcMaterial& other) const {
     return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
+  ///@}
 
+  ///@{
+  /// The name, part of the material's value.
   OvString& get_name() { return name_; }
   const OvString& get_name() const { return name_; }
+  ///@}
+  ///@{
+  /// The fields as stored: numbers clamped by the setters, or NaN; flags and file names as
+  /// set, independently of each other.
   bool is_emitting_light() const { return emitting_light_; }
   double get_shininess() const { return shininess_; }
   double get_transparency() const { return transparency_; }
@@ -107,10 +126,17 @@ class OVGC_API OvGcMaterial : public OvObject {
   bool is_casting_shadows() const { return casting_shadows_; }
   bool is_receiving_shadows() const { return receiving_shadows_; }
   unsigned int get_special_material_id() const { return special_material_id_; }
+  ///@}
 
+  ///@{
   /// A null text gives the empty text.
   void set_name(const char* const name);
   void set_name(const OvString& name);
+  ///@}
+  ///@{
+  /// Numbers are clamped into the ranges of the class constants and a NaN is stored as given;
+  /// a file name does not switch its map on, nor a flag need a file name. A null text gives the
+  /// empty text.
   void set_emitting_light_state(bool on);
   void set_shininess(double shininess);
   void set_transparency(double transparency);
@@ -129,24 +155,38 @@ class OVGC_API OvGcMaterial : public OvObject {
   void set_reflectionmap_filename(const OvString& filename);
   void set_fresnel_reflection_state(bool on);
   void set_refraction(double refraction);
+  ///@}
   /// 0 becomes BACKFACE_MIN_; there is no upper bound.
   void set_backface(unsigned int backface);
+  ///@{
+  /// Whether the surface casts and receives shadows.
   void set_cast_shadow_state(bool on);
   void set_receive_shadow_state(bool on);
+  ///@}
   /// 0 becomes MATERIAL_ID_MIN_; there is no upper bound.
   void set_special_material_id(unsigned int id);
 
+  ///@{
+  /// The texture map's flag, file name and mode at once; the setter clamps as the single
+  /// setters do.
   void get_texture_properties(bool& enabled, OvString& filename, texture_mode_type& mode) const;
   void set_texture_properties(bool enabled, const OvString& filename, texture_mode_type mode);
+  ///@}
+  ///@{
+  /// The bump map's flag, file name, intensity and softness at once; the setter clamps as the
+  /// single setters do.
   void get_bumpmap_properties(bool& enabled, OvString& filename, double& intensity,
                               double& softness) const;
   void set_bumpmap_properties(bool enabled, const OvString& filename, double intensity,
                               double softness);
+  ///@}
+  ///@{
   /// Unlike the other pairs, the coefficient comes first and the map flag second.
   void get_reflection_properties(double& reflection, bool& map_enabled, OvString& map_filename,
                                  bool& fresnel_enabled) const;
   void set_reflection_properties(double reflection, bool map_enabled, const OvString& map_filename,
                                  bool fresnel_enabled);
+  ///@}
 
  private:
   OvString name_;

@@ -18,32 +18,47 @@ class OVGC_API OvGcRGBAColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcRGBAColor)
 
  public:
+  ///@{
+  /// The range into which components are clamped (see the class).
   static const double RGBA_PARAMETER_MIN_;
   static const double RGBA_PARAMETER_MAX_;
+  ///@}
 
   /// Black with alpha 0, with the empty name.
   OvGcRGBAColor();
+  /// Copies the name and the components, unchanged.
   OvGcRGBAColor(const OvGcRGBAColor& other);
+  ///@{
+  /// The components, clamped, and the name; a null name gives the empty name.
   OvGcRGBAColor(const double& r, const double& g, const double& b, const double& a,
                 const OvString& name);
   OvGcRGBAColor(const double& r, const double& g, const double& b, const double& a,
                 const char* const name);
+  ///@}
+  ///@{
   /// Reads r, g, b, a from `rgba`; a null array gives black with alpha 0.
   OvGcRGBAColor(const double* const rgba, const OvString& name);
   OvGcRGBAColor(const double* const rgba, const char* const name);
+  ///@}
   /// The RGB colour's name and components, unchanged, with alpha RGBA_PARAMETER_MAX_.
   OvGcRGBAColor(const OvGcRGBColor& rgb);
   ~OvGcRGBAColor() override;
 
+  ///@{
+  /// A component as stored: clamped, or NaN.
   const double& r() const { return r_; }
   const double& g() const { return g_; }
   const double& b() const { return b_; }
   const double& a() const { return a_; }
+  ///@}
+  ///@{
+  /// Clamps each component into its range; a NaN is stored as given.
   void set_r(double r);
   void set_g(double g);
   void set_b(double b);
   void set_a(double a);
   void set_rgba(double r, double g, double b, double a);
+  ///@}
   /// Reads r, g, b, a from `rgba`; a null array changes nothing.
   void set_rgba(const double* const rgba);
 
@@ -73,9 +88,9 @@ class OVGC_API OvGcRGBAColor : public OvGcColor {
   bool operator!=(const OvGcRGBAColor& other) const {
     return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
-  ///@}
   using OvGcColor::operator==;
   using OvGcColor::operator!=;
+  ///@}
 
  private:
   double r_ = RGBA_PARAMETER_MIN_;

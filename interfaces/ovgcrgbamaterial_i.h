@@ -17,6 +17,7 @@ class OVGC_API OvGcRGBAMaterial : public OvGcMaterial {
   /// The defaults of OvGcMaterial with opaque green diffuse, opaque white specular and
   /// opaque black ambient and emissive colours, all unnamed.
   OvGcRGBAMaterial();
+  /// Copies every field, colours included; the count starts at 0.
   OvGcRGBAMaterial(const OvGcRGBAMaterial& other);
   /// The colours are copied unchanged, names included; the other arguments are taken as by
   /// the full constructor of OvGcMaterial.
@@ -47,6 +48,9 @@ class OVGC_API OvGcRGBAMaterial : public OvGcMaterial {
   void set_ambient_color(const OvGcColor& color) override;
   void set_emissive_color(const OvGcColor& color) override;
 
+  ///@{
+  /// The stored colours themselves; a setter copies the colour unchanged, name and model
+  /// included.
   OvGcRGBAColor& get_diffuse_color_rgba() { return diffuse_color_; }
   const OvGcRGBAColor& get_diffuse_color_rgba() const { return diffuse_color_; }
   void set_diffuse_color_rgba(const OvGcRGBAColor& color) { diffuse_color_ = color; }
@@ -59,6 +63,7 @@ class OVGC_API OvGcRGBAMaterial : public OvGcMaterial {
   OvGcRGBAColor& get_emissive_color_rgba() { return emissive_color_; }
   const OvGcRGBAColor& get_emissive_color_rgba() const { return emissive_color_; }
   void set_emissive_color_rgba(const OvGcRGBAColor& color) { emissive_color_ = color; }
+  ///@}
 
  private:
   OvGcRGBAColor diffuse_color_;

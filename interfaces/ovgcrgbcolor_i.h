@@ -13,26 +13,41 @@ class OVGC_API OvGcRGBColor : public OvGcColor {
   OV_DECLARE_TYPE(OvGcRGBColor)
 
  public:
+  ///@{
+  /// The range into which components are clamped (see the class).
   static const double RGB_PARAMETER_MIN_;
   static const double RGB_PARAMETER_MAX_;
+  ///@}
 
   /// Black, with the empty name.
   OvGcRGBColor();
+  /// Copies the name and the components, unchanged.
   OvGcRGBColor(const OvGcRGBColor& other);
+  ///@{
+  /// The components, clamped, and the name; a null name gives the empty name.
   OvGcRGBColor(const double& r, const double& g, const double& b, const OvString& name);
   OvGcRGBColor(const double& r, const double& g, const double& b, const char* const name);
+  ///@}
+  ///@{
   /// Reads r, g, b from `rgb`; a null array gives black.
   OvGcRGBColor(const double* const rgb, const OvString& name);
   OvGcRGBColor(const double* const rgb, const char* const name);
+  ///@}
   ~OvGcRGBColor() override;
 
+  ///@{
+  /// A component as stored: clamped, or NaN.
   const double& r() const { return r_; }
   const double& g() const { return g_; }
   const double& b() const { return b_; }
+  ///@}
+  ///@{
+  /// Clamps each component into its range; a NaN is stored as given.
   void set_r(double r);
   void set_g(double g);
   void set_b(double b);
   void set_rgb(double r, double g, double b);
+  ///@}
   /// Reads r, g, b from `rgb`; a null array changes nothing.
   void set_rgb(const double* const rgb);
 
@@ -62,9 +77,9 @@ class OVGC_API OvGcRGBColor : public OvGcColor {
   bool operator!=(const OvGcRGBColor& other) const {
     return !is_equal_to(other, OVGC_DEFAULT_TOLERANCE);
   }
-  ///@}
   using OvGcColor::operator==;
   using OvGcColor::operator!=;
+  ///@}
 
  private:
   double r_ = RGB_PARAMETER_MIN_;

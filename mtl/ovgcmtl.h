@@ -24,10 +24,11 @@
 /// What the reader says about one line of its input. An error is a malformed line, which
 /// is skipped; a warning is a statement the material cannot hold, or a duplicate name.
 struct OvGcMtlDiagnostic {
+  /// How bad it is: a WARNING leaves the line's meaning out, an ERROR the line.
   enum Kind { WARNING, ERROR };
-  Kind kind;
-  long line;
-  std::string message;
+  Kind kind;            ///< WARNING or ERROR
+  long line;            ///< the number of the line, from 1
+  std::string message;  ///< what was found, for a person to read
 };
 
 /// Receives each diagnostic as the reader meets it.
