@@ -2,7 +2,7 @@
 #define OVGCMTL_H
 
 // Reading and writing Wavefront material libraries (.mtl) as RGBA materials. The mapping of
-// statements to material fields is in the README ("Material files").
+// statements to material fields is in docs/mtl.md.
 
 #include <functional>
 #include <iosfwd>

@@ -43,7 +43,8 @@ bool parse_arguments(const std::vector<std::string>& args, std::initializer_list
     }
     if (equals != std::string::npos) {
       if (!spec->takes_value) {
-        error = name + " takes no value, in '" + word + "'";
+        error = name;
+        error.append(" takes no value, in '").append(word).append("'");
         return false;
       }
       parsed.options[name] = word.substr(equals + 1);
