@@ -41,6 +41,16 @@ Outcome run(const std::string& args, const std::string& input = "", const std::s
   return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
 
+/// Runs the program with `args` and checks everything it gives back.
+void expect_run(const std::string& args, const std::string& out, const std::string& err,
+                int status) {
+  SCOPED_TRACE(args);
+  const Outcome got = run(args);
+  EXPECT_EQ(got.out, out);
+  EXPECT_EQ(got.err, err);
+  EXPECT_EQ(got.status, status);
+}
+
 }  // namespace
 
 TEST(Tool, ConvertsOneColour) {
@@ -58,13 +68,7 @@ TEST(Tool, ConvertsOneColour) {
       {"convert --to hls hls 400 0.5 1", "hls 360 0.5 1\n"},
       {"convert --to rgb rgb 0.1 0.2 0.3", "rgb 0.1 0.2 0.3\n"},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.args);
-    const Outcome got = run(r.args);
-    EXPECT_EQ(got.out, r.out);
-    EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.status, 0);
-  }
+  for (const auto& r : rows) expect_run(r.args, r.out, "", 0);
 }
 
 TEST(Tool, ConvertsAPaletteLineByLine) {
@@ -130,12 +134,7 @@ TEST(Tool, Compares) {
       {"compare --tolerance 0.2 hls 6 0.5 1 -- rgb 1 0 0", "unequal\n", 1},
       {"compare rgb 0.25 0.5 0.75 -- rgba 0.25 0.5 0.75 1", "equal\n", 0},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.args);
-    const Outcome got = run(r.args);
-    EXPECT_EQ(got.out, r.out);
-    EXPECT_EQ(got.status, r.status);
-  }
+  for (const auto& r : rows) expect_run(r.args, r.out, "", r.status);
 }
 
 TEST(Tool, Dumps) {
@@ -178,13 +177,7 @@ TEST(Tool, UsageErrorsAndHelp) {
       {"compare rgb 1 0 -- rgb 1 0 0", "ovgc: first colour: rgb takes 3 components, got 2\n"},
       {"dump --level two material", "ovgc: --level: 'two' is not an integer\n"},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.args);
-    const Outcome got = run(r.args);
-    EXPECT_EQ(got.err, r.err);
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.status, 2);
-  }
+  for (const auto& r : rows) expect_run(r.args, "", r.err, 2);
   const struct {
     const char* args;
     const char* example;
@@ -260,13 +253,7 @@ TEST(Tool, OptionsStandAnywhereBeforeTheSeparator) {
       {"dump rgb 1 0 0 --level 1", ""},
       {"dump material --level=1", ""},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.args);
-    const Outcome got = run(r.args);
-    EXPECT_EQ(got.out, r.out);
-    EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.status, 0);
-  }
+  for (const auto& r : rows) expect_run(r.args, r.out, "", 0);
   const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
   const std::string dumped = run("mtl --level 2 " + file).out;
   EXPECT_EQ(run("mtl " + file + " --level 2").out, dumped);

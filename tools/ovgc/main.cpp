@@ -98,9 +98,22 @@ int usage(const char* text) {
   return 0;
 }
 
-/// Parses the arguments of a command; prints its usage and sets `status` for --help.
+/// The level of --level, 3 when it is not given; false when it is not an integer.
+bool parse_level(const tool::Arguments& parsed, int& level) {
+  level = 3;
+  const auto found = parsed.options.find("--level");
+  if (found == parsed.options.end()) return true;
+  const std::string& word = found->second;
+  const char* end = word.data() + word.size();
+  const auto [stop, code] = std::from_chars(word.data(), end, level);
+  return !word.empty() && code == std::errc() && stop == end;
+}
+
+/// Parses the arguments of a command, and its --level into `level` where it takes one.
+/// False, with the exit status in `status`, when the command ends here: on bad usage, or
+/// after printing its help.
 bool parse(const std::vector<std::string>& args, std::initializer_list<tool::OptionSpec> specs,
-           const char* help, tool::Arguments& parsed, int& status) {
+           const char* help, tool::Arguments& parsed, int& status, int* level = nullptr) {
   std::string error;
   if (!tool::parse_arguments(args, specs, parsed, error)) {
     status = fail(error);
@@ -110,20 +123,11 @@ bool parse(const std::vector<std::string>& args, std::initializer_list<tool::Opt
     status = usage(help);
     return false;
   }
+  if (level && !parse_level(parsed, *level)) {
+    status = fail("--level: '" + parsed.options["--level"] + "' is not an integer");
+    return false;
+  }
   return true;
-}
-
-/// The level of --level, 3 when it is not given.
-bool parse_level(const tool::Arguments& parsed, int& level, int& status) {
-  level = 3;
-  const auto found = parsed.options.find("--level");
-  if (found == parsed.options.end()) return true;
-  const std::string& word = found->second;
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, level);
-  if (!word.empty() && code == std::errc() && stop == end) return true;
-  status = fail("--level: '" + word + "' is not an integer");
-  return false;
 }
 
 /// The words of a colour given on the command line, with the name of --name.
@@ -220,8 +224,7 @@ int run_compare(const std::vector<std::string>& args) {
 int run_dump(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, level = 3;
-  if (!parse(args, {{"--level", true}, {"--name", true}}, kDumpUsage, parsed, status) ||
-      !parse_level(parsed, level, status))
+  if (!parse(args, {{"--level", true}, {"--name", true}}, kDumpUsage, parsed, status, &level))
     return status;
   if (parsed.separated) return fail("dump takes no --");
   OvJournal journal(std::cout);
@@ -243,8 +246,7 @@ int run_dump(const std::vector<std::string>& args) {
 int run_mtl(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, level = 3;
-  if (!parse(args, {{"--level", true}, {"--write", false}}, kMtlUsage, parsed, status) ||
-      !parse_level(parsed, level, status))
+  if (!parse(args, {{"--level", true}, {"--write", false}}, kMtlUsage, parsed, status, &level))
     return status;
   const bool write = parsed.has("--write");
   if (write && parsed.has("--level")) return fail("--write writes the file; it takes no --level");
