@@ -1,6 +1,7 @@
 #ifndef OVJOURNAL_H
 #define OVJOURNAL_H
 
+#include <climits>
 #include <cstddef>
 #include <iosfwd>
 
@@ -67,6 +68,12 @@ OVBASE_API void Ov_DebugIndentation(OvJournal& journal, int width);
 
 /// The width by which each nesting level of a dump goes further in.
 OVBASE_API int Ov_DebugIndentStep();
+
+/// `indent` one nesting level further in; it stops at INT_MAX rather than overflow.
+inline int Ov_DebugIndentNext(int indent) {
+  const int step = Ov_DebugIndentStep();
+  return indent > INT_MAX - step ? INT_MAX : indent + step;
+}
 
 /// Writes one dump line: the indentation, each item in turn, then ovEndExpr.
 template <class... Items>

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ovassert.h"
+
 OvDynObj::~OvDynObj() = default;
 
 OvRCObj::~OvRCObj() = default;
@@ -9,7 +11,13 @@ OvRCObj::~OvRCObj() = default;
 void OvRCObj::add_ref() const { refs_.fetch_add(1, std::memory_order_relaxed); }
 
 void OvRCObj::remove_ref() const {
-  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  // A remove_ref without its add_ref is reported and leaves the count at 0.
+  int refs = refs_.load(std::memory_order_relaxed);
+  do {
+    if (refs <= 0) return Ov_ReportFailedCheck(__FILE__, __LINE__);
+  } while (!refs_.compare_exchange_weak(refs, refs - 1, std::memory_order_acq_rel,
+                                        std::memory_order_relaxed));
+  if (refs == 1) delete this;
 }
 
 int OvRCObj::n_refs() const { return refs_.load(std::memory_order_relaxed); }
@@ -26,7 +34,7 @@ int OvObject::identity() const {
 }
 
 void OvObject::debug(OvJournal& journal, OvDebug level, bool, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "reference count         : ", n_refs());

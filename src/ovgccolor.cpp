@@ -20,7 +20,7 @@ void OvGcColor::set_name(const char* const name) { ovgc::assign_text(name_, name
 void OvGcColor::set_name(const OvString& name) { ovgc::assign_text(name_, name); }
 
 void OvGcColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "Color Name              : ", name_);

@@ -6,7 +6,12 @@ void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& resul
   OvGcColor* rgb = nullptr;
   source.as_rgb(rgb);
   const std::unique_ptr<OvGcColor> intermediate(rgb);
-  if (intermediate) (intermediate.get()->*then)(result);
+  if (!intermediate) return;
+  // The caller's conversion has checked `result`; the second step starts from null, so a
+  // broken precondition is reported once.
+  OvGcColor* converted = nullptr;
+  (intermediate.get()->*then)(converted);
+  result = converted;
 }
 
 std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into) {

@@ -50,7 +50,7 @@ OvGcHLSColor::OvGcHLSColor(const double* const hls, const char* const name)
 OvGcHLSColor::~OvGcHLSColor() = default;
 
 void OvGcHLSColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "color h                 : ", h_);

@@ -68,7 +68,7 @@ OvGcMaterial::OvGcMaterial(const OvString& name, double shininess, double transp
 OvGcMaterial::~OvGcMaterial() = default;
 
 void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "material Name           : ", name_);

@@ -60,7 +60,7 @@ OvGcRGBAColor::OvGcRGBAColor(const OvGcRGBColor& rgb)
 OvGcRGBAColor::~OvGcRGBAColor() = default;
 
 void OvGcRGBAColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "color r                 : ", r_);

@@ -52,8 +52,8 @@ OvGcRGBAMaterial& OvGcRGBAMaterial::operator=(const OvGcRGBAMaterial& other) {
 OvDynObj* OvGcRGBAMaterial::clone() const { return ovgc::make<OvGcRGBAMaterial>(*this); }
 
 void OvGcRGBAMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
-  const int member_indent = inner + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
+  const int member_indent = Ov_DebugIndentNext(inner);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     const OvGcColor* colors[] = {&diffuse_color_, &specular_color_, &ambient_color_,

@@ -45,7 +45,7 @@ OvGcRGBColor::OvGcRGBColor(const double* const rgb, const char* const name)
 OvGcRGBColor::~OvGcRGBColor() = default;
 
 void OvGcRGBColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = indent + Ov_DebugIndentStep();
+  const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
     Ov_DebugLine(journal, inner, "color r                 : ", r_);

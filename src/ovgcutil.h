@@ -26,10 +26,13 @@ inline bool within(double a, double b, double tolerance) noexcept {
 }
 
 /// The same test on the Euclidean distance of the differences, summed in order; a
-/// negative tolerance acts as its magnitude.
+/// negative tolerance acts as its magnitude. Identical components are within every
+/// tolerance above 0, also one whose square underflows to 0.
 template <class... Differences>
 bool within_distance(double tolerance, Differences... d) noexcept {
-  return tolerance * tolerance > (... + (d * d));
+  const double squared = (... + (d * d));
+  if (tolerance * tolerance > squared) return true;
+  return squared == 0 && ((d == 0) && ...) && std::fabs(tolerance) > 0;
 }
 
 /// The one way the library makes a heap object: null when memory runs out, also when a

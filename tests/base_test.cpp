@@ -74,6 +74,10 @@ TEST(OvJournal, IndentationWritesBlanks) {
     EXPECT_EQ(out.str(), std::string(w > 0 ? w : 0, ' '));
   }
   EXPECT_EQ(Ov_DebugIndentStep(), 2);
+  EXPECT_EQ(Ov_DebugIndentNext(4), 6);
+  EXPECT_EQ(Ov_DebugIndentNext(INT_MAX - 2), INT_MAX);
+  EXPECT_EQ(Ov_DebugIndentNext(INT_MAX - 1), INT_MAX);
+  EXPECT_EQ(Ov_DebugIndentNext(INT_MAX), INT_MAX);
 }
 
 TEST(OvObject, CountStartsAtZeroAndLastReleaseDeletes) {
@@ -87,6 +91,24 @@ TEST(OvObject, CountStartsAtZeroAndLastReleaseDeletes) {
   EXPECT_FALSE(destroyed);
   static_cast<OvRCObj*>(p)->remove_ref();
   EXPECT_TRUE(destroyed);
+}
+
+TEST(OvObject, RemoveRefWithoutAddRefIsReportedAndKeepsTheCount) {
+  const QrvAssertionHandler saved = qrv_assertion_handler;
+  static int calls;
+  calls = 0;
+  qrv_assertion_handler = [](const char*, int) { ++calls; };
+  bool destroyed = false;
+  Probe* p = new Probe(&destroyed);
+  p->remove_ref();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(p->n_refs(), 0);
+  EXPECT_FALSE(destroyed);
+  p->add_ref();
+  p->remove_ref();  // the matched pair still deletes
+  qrv_assertion_handler = saved;
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(OvObject, CopyStartsAtZeroAndAssignmentKeepsCount) {

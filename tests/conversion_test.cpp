@@ -206,12 +206,12 @@ TEST_F(CrossModel, NonNullOutParameterIsReportedAndOverwritten) {
       {rgb, &OvGcColor::as_hls, 1, "ovgcrgbcolor.cpp"},
       {rgb, &OvGcColor::as_rgb, 1, "ovgcrgbcolor.cpp"},
       {rgb, &OvGcColor::as_rgba, 1, "ovgcrgbcolor.cpp"},
-      {rgba, &OvGcColor::as_hls, 2, "ovgcrgbcolor.cpp"},  // again in the second step
+      {rgba, &OvGcColor::as_hls, 1, "ovgcrgbacolor.cpp"},  // once, not again in the second step
       {rgba, &OvGcColor::as_rgb, 1, "ovgcrgbacolor.cpp"},
       {rgba, &OvGcColor::as_rgba, 1, "ovgcrgbacolor.cpp"},
       {hls, &OvGcColor::as_hls, 1, "ovgchlscolor.cpp"},
       {hls, &OvGcColor::as_rgb, 1, "ovgchlscolor.cpp"},
-      {hls, &OvGcColor::as_rgba, 2, "ovgcrgbcolor.cpp"},
+      {hls, &OvGcColor::as_rgba, 1, "ovgchlscolor.cpp"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(&r - rows);

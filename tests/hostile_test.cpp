@@ -192,3 +192,17 @@ TEST(HostileNumbers, ComparisonsWithHostileTolerances) {
       }
   }
 }
+
+TEST(HostileNumbers, DumpIndentsNearIntMaxNeverOverflow) {
+  const OvGcRGBColor rgb(0.25, 0.5, 0.75, "n");
+  const OvGcRGBAColor rgba(0.25, 0.5, 0.75, 1, "n");
+  const OvGcHLSColor hls(210, 0.5, 0.5, "n");
+  const OvGcRGBAMaterial material;
+  const OvDynObj* objects[] = {&rgb, &rgba, &hls, &material};
+  for (const OvDynObj* object : objects)
+    for (int indent : {INT_MAX, INT_MAX - 1, INT_MAX - 3})
+      for (int level : {0, 1}) {
+        SCOPED_TRACE(indent);
+        EXPECT_EQ(dump(*object, level, indent), "");
+      }
+}

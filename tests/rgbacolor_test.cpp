@@ -48,6 +48,8 @@ TEST(OvGcRGBAColor, ComparesFourComponentDistanceStrictly) {
       {{0, 0, 0, 0}, {0, 0, 0, 0.5}, -0.6, true},
       {{0.3, 0.3, 0.3, 0.3}, {0.3, 0.3, 0.3, 0.3}, 0.0, false},
       {{0.3, 0.3, 0.3, 0.3}, {0.3, 0.3, 0.3, 0.3}, kNaN, false},
+      {{0.3, 0.3, 0.3, 0.3}, {0.3, 0.3, 0.3, 0.3}, 1e-200, true},  // its square underflows
+      {{0, 0, 0, 0}, {0, 0, 0, 1e-170}, 1e-200, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.tolerance);

@@ -46,6 +46,10 @@ TEST(OvGcRGBColor, ComparesEuclideanDistanceStrictly) {
       {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, 0.0, false},
       {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, kNaN, false},
       {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, kInf, true},
+      {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, 1e-200, true},  // its square underflows to 0
+      {{0.3, 0.3, 0.3}, {0.3, 0.3, 0.3}, -5e-324, true},
+      {{0, 0, 0}, {1e-170, 0, 0}, 1e-200, false},
+      {{0, 0, 0}, {1e-170, 0, 0}, 1e-160, true},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.tolerance);
