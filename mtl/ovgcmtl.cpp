@@ -1,13 +1,18 @@
 #include "ovgcmtl.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <streambuf>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+
+#include <ovgcnotation.h>
 
 namespace {
 
@@ -47,19 +52,12 @@ bool same_letters(std::string_view a, std::string_view b) {
   return true;
 }
 
-/// A finite decimal number, the whole word; a leading '+' is allowed.
 bool parse_number(std::string_view word, double& value) {
-  if (!word.empty() && word[0] == '+') word.remove_prefix(1);
-  if (word.empty()) return false;
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, value, std::chars_format::general);
-  return code == std::errc() && stop == end && std::isfinite(value);
+  return OvGc_parse_number(word, value) == OvGcNumberError::NONE;
 }
 
-bool parse_integer(std::string_view word, int& value) {
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, value);
-  return !word.empty() && code == std::errc() && stop == end;
+bool parse_integer(std::string_view word, long& value) {
+  return OvGc_parse_integer(word, value, LONG_MIN, LONG_MAX) == OvGcNumberError::NONE;
 }
 
 // Statements a material has no field for: skipped with a warning.
@@ -82,9 +80,12 @@ constexpr Option kOptions[] = {
     {"-type", 1, 1, false},
 };
 
+/// Turns lines into materials, one at a time: each is handed to the sink when the next
+/// newmtl or the end of the input closes it.
 class Reader {
  public:
-  explicit Reader(const OvGcMtlReport& report) : report_(report) {}
+  Reader(const OvGcMtlSink& sink, const OvGcMtlReport& report, bool duplicates)
+      : sink_(sink), report_(report), duplicates_(duplicates) {}
 
   void line(long number, std::string_view text) {
     number_ = number;
@@ -92,23 +93,24 @@ class Reader {
     if (rest.empty() || rest[0] == '#') return;
     const std::string_view keyword = next_word(rest);
     if (same_letters(keyword, "newmtl")) return start_material(trim(rest));
-    if (materials_.empty())
-      return error([&] { return quoted(keyword) + " before the first newmtl"; });
+    if (!open_) return error([&] { return quoted(keyword) + " before the first newmtl"; });
     statement(keyword, rest);
   }
 
-  std::vector<OvGcRGBAMaterial> finish() {
-    end_material();
-    return std::move(materials_);
-  }
+  void finish() { end_material(); }
 
   /// `message` makes the text, only when someone listens.
   template <class Message>
-  void error(Message message) {
-    if (report_) report_({OvGcMtlDiagnostic::ERROR, number_, message()});
+  void error(long number, Message message) {
+    if (report_) report_({OvGcMtlDiagnostic::ERROR, number, message()});
   }
 
  private:
+  template <class Message>
+  void error(Message message) {
+    error(number_, message);
+  }
+
   template <class Message>
   void warn(Message message) {
     if (report_) report_({OvGcMtlDiagnostic::WARNING, number_, message()});
@@ -117,19 +119,21 @@ class Reader {
   void start_material(std::string_view name) {
     if (name.empty()) return error([&] { return "newmtl without a name"; });
     end_material();
-    materials_.emplace_back();
-    materials_.back().set_name(OvString(name.data(), name.size()));
+    material_ = OvGcRGBAMaterial();
+    material_.set_name(OvString(name.data(), name.size()));
+    open_ = true;
     has_dissolve_ = false;
-    if (!names_.emplace(name).second)
+    if (duplicates_ && !names_.emplace(name).second)
       warn([&] { return "material " + quoted(name) + " again, kept"; });
   }
 
   // Light emission follows the emissive colour: on unless it is black.
   void end_material() {
-    if (materials_.empty()) return;
-    OvGcRGBAMaterial& m = materials_.back();
-    const OvGcRGBAColor& e = m.get_emissive_color_rgba();
-    m.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
+    if (!open_) return;
+    const OvGcRGBAColor& e = material_.get_emissive_color_rgba();
+    material_.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
+    open_ = false;
+    sink_(material_);
   }
 
   /// The numbers of a statement, up to a comment; false when a word is not a number.
@@ -164,7 +168,7 @@ class Reader {
       return error([&] { return quoted(keyword) + " takes one number or three"; });
     if (count == 1) v[1] = v[2] = v[0];
     const OvGcRGBAColor c(v[0], v[1], v[2], OvGcRGBAColor::RGBA_PARAMETER_MAX_, "");
-    OvGcRGBAMaterial& m = materials_.back();
+    OvGcRGBAMaterial& m = material_;
     switch (lower(keyword[1])) {
       case 'a':
         return m.set_ambient_color_rgba(c);
@@ -177,8 +181,9 @@ class Reader {
     }
   }
 
-  /// Reads the options and the file name of a map statement; false after an error.
-  bool map(std::string_view keyword, std::string_view rest, OvString& file, double& bump) {
+  /// Reads the options and the file name of a map statement; false after an error. Only a
+  /// bump map's -bm is held (into `bump`): other options are skipped with a warning.
+  bool map(std::string_view keyword, std::string_view rest, OvString& file, double* bump) {
     for (;;) {
       rest = trim(rest);
       std::string_view peek = rest;
@@ -206,9 +211,14 @@ class Reader {
           }
           break;
         }
-        if (option->name == "-bm") bump = number;
+        if (bump && option->name == "-bm") *bump = number;
         rest = after;
       }
+      if (!(bump && option->name == "-bm"))
+        warn([&] {
+          return "option " + quoted(word) + " of " + quoted(keyword) +
+                 " cannot be held by the material, skipped";
+        });
     }
     file = OvString(rest.data(), rest.size());
     if (rest.empty()) error([&] { return quoted(keyword) + " without a file name"; });
@@ -216,7 +226,7 @@ class Reader {
   }
 
   void statement(std::string_view keyword, std::string_view rest) {
-    OvGcRGBAMaterial& m = materials_.back();
+    OvGcRGBAMaterial& m = material_;
     double value = 0;
     OvString file;
     if (keyword.size() == 2 && lower(keyword[0]) == 'k' &&
@@ -239,23 +249,21 @@ class Reader {
     } else if (same_letters(keyword, "Ni")) {
       if (one_number(keyword, rest, value)) m.set_refraction(value);
     } else if (same_letters(keyword, "illum")) {
-      int model = 0;
+      long model = 0;
       std::string_view words = rest.substr(0, rest.find('#'));
       const std::string_view word = next_word(words);
       if (!parse_integer(word, model) || !trim(words).empty())
         return error([&] { return "'illum' takes one integer"; });
       m.set_fresnel_reflection_state(model == 5 || model == 7);
     } else if (same_letters(keyword, "map_Kd")) {
-      double unused = 0;
-      if (map(keyword, rest, file, unused))
+      if (map(keyword, rest, file, nullptr))
         m.set_texture_properties(true, file, m.get_texture_mode());
     } else if (same_letters(keyword, "bump") || same_letters(keyword, "map_Bump")) {
       double intensity = 1.0;  // the format's own default multiplier
-      if (map(keyword, rest, file, intensity))
+      if (map(keyword, rest, file, &intensity))
         m.set_bumpmap_properties(true, file, intensity, m.get_bump_softness());
     } else if (same_letters(keyword, "refl")) {
-      double unused = 0;
-      if (map(keyword, rest, file, unused)) {
+      if (map(keyword, rest, file, nullptr)) {
         m.set_reflectionmap_state(true);
         m.set_reflectionmap_filename(file);
       }
@@ -267,11 +275,81 @@ class Reader {
     }
   }
 
+  const OvGcMtlSink& sink_;
   const OvGcMtlReport& report_;
-  std::vector<OvGcRGBAMaterial> materials_;
+  const bool duplicates_;
+  OvGcRGBAMaterial material_;
+  bool open_ = false;  // material_ is the material of the lines being read
   std::unordered_set<std::string> names_;
   long number_ = 0;
   bool has_dissolve_ = false;
+};
+
+/// The lines of a stream buffer, split at LF, CRLF and a lone CR, zero bytes kept. Reads
+/// through the buffer, so the stream's state and exception mask play no part.
+class Lines {
+ public:
+  explicit Lines(std::streambuf& in) : in_(in) {}
+
+  /// The next line into `line`, or false at the end of the input or at a read error.
+  /// A line longer than kMaxLine comes back empty, with `too_long` set.
+  bool next(std::string& line, bool& too_long) {
+    line.clear();
+    too_long = false;
+    for (bool any = false;; any = true) {
+      // A line cut off by a read error is not read: its end is unknown.
+      if (at_ == end_ && !fill()) return any && failure_.empty();
+      if (!any && after_cr_ && chunk_[at_] == '\n') ++at_;  // the LF of a CRLF split by a fill
+      after_cr_ = false;
+      std::size_t stop = at_;
+      while (stop < end_ && chunk_[stop] != '\n' && chunk_[stop] != '\r') ++stop;
+      if (!too_long && line.size() + (stop - at_) > kMaxLine) {
+        too_long = true;
+        line.clear();
+      }
+      if (!too_long) line.append(chunk_ + at_, stop - at_);
+      at_ = stop;
+      if (at_ == end_) continue;
+      if (chunk_[at_] == '\r') {
+        ++at_;
+        if (at_ == end_)
+          after_cr_ = true;
+        else if (chunk_[at_] == '\n')
+          ++at_;
+      } else {
+        ++at_;
+      }
+      return true;
+    }
+  }
+
+  /// Why the input stopped early; empty when it ended.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool fill() {
+    if (!failure_.empty()) return false;
+    std::streamsize got = 0;
+    try {
+      // Only what the buffer holds is taken at once, so that a read that fails (and
+      // throws, as a file buffer does) loses none of the bytes before it.
+      if (in_.sgetc() != std::char_traits<char>::eof())
+        got = in_.sgetn(chunk_, std::clamp<std::streamsize>(in_.in_avail(), 1, sizeof chunk_));
+    } catch (const std::ios_base::failure& e) {
+      failure_ = e.code().message();
+    } catch (const std::exception& e) {
+      failure_ = e.what();
+    }
+    at_ = 0;
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return end_ > 0;
+  }
+
+  std::streambuf& in_;
+  char chunk_[4096];
+  std::size_t at_ = 0, end_ = 0;
+  bool after_cr_ = false;
+  std::string failure_;
 };
 
 void write_number(std::ostream& out, double value) {
@@ -279,77 +357,197 @@ void write_number(std::ostream& out, double value) {
   out.write(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
 }
 
-/// Text on one line: a line break inside it would start a statement of its own.
-void write_text(std::ostream& out, const OvString& text) {
-  for (std::size_t i = 0; i < text.length(); ++i) {
-    const char c = text.c_str()[i];
-    out.put(c == '\n' || c == '\r' ? ' ' : c);
-  }
-}
+/// Writes one material, telling `report` each thing that will not read back as it is.
+class Writer {
+ public:
+  Writer(std::ostream& out, const OvGcRGBAMaterial& m, const OvGcMtlReport& report)
+      : out_(out), m_(m), report_(report) {}
 
-void write_color(std::ostream& out, const char* keyword, const OvGcRGBAColor& c) {
-  out << keyword;
-  for (double v : {c.r(), c.g(), c.b()}) {
-    out.put(' ');
-    write_number(out, v);
+  void write() {
+    out_ << "newmtl ";
+    if (!text(m_.get_name(), "the name")) {
+      lost([] { return std::string("no name a file can hold; written as 'unnamed'"); });
+      out_ << "unnamed";
+    }
+    out_.put('\n');
+    number("Ns", exponent_of(m_.get_shininess()), "shininess");
+    color("Ka", m_.get_ambient_color_rgba(), "ambient");
+    color("Kd", m_.get_diffuse_color_rgba(), "diffuse");
+    color("Ks", m_.get_specular_color_rgba(), "specular");
+    color("Ke", m_.get_emissive_color_rgba(), "emissive");
+    number("Ni", m_.get_refraction(), "refraction");
+    number("d", 1.0 - m_.get_transparency(), "transparency");
+    out_ << "illum " << (m_.is_fresnel_reflection_enabled() ? 7 : 2) << '\n';
+    map("map_Kd", m_.is_texture_enabled(), m_.get_texture_filename(), "texture");
+    map("map_Bump", m_.is_bumpmap_enabled(), m_.get_bumpmap_filename(), "bump");
+    map("refl", m_.is_reflectionmap_enabled(), m_.get_reflectionmap_filename(), "reflection");
+    out_.put('\n');
+    unwritten();
   }
-  out.put('\n');
+
+ private:
+  template <class Message>
+  void lost(Message message) {
+    if (report_)
+      report_({OvGcMtlDiagnostic::WARNING, 0,
+               "material " + quoted({m_.get_name().c_str(), m_.get_name().length()}) + ": " +
+                   message()});
+  }
+
+  /// A text on one line: a line break inside it would start a statement of its own.
+  static std::string one_line(const OvString& value) {
+    std::string line(value.c_str(), value.length());
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    return line;
+  }
+
+  /// Writes `value` on one line. False, writing nothing, when no text would be left once
+  /// the reader trims it.
+  bool text(const OvString& value, const std::string& what) {
+    const std::string line = one_line(value);
+    const std::string_view kept = trim(line);
+    if (kept.empty()) return false;
+    if (line != std::string_view(value.c_str(), value.length()))
+      lost([&] { return "line breaks in " + what + " are written as blanks"; });
+    if (kept.size() != line.size())
+      lost([&] { return "the blanks around " + what + " are not kept"; });
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    return true;
+  }
+
+  /// A statement of one number, left out when the number is NaN.
+  void number(const char* keyword, double value, const char* what) {
+    if (std::isnan(value)) return lost([&] { return std::string(what) + " is NaN, not written"; });
+    out_ << keyword << ' ';
+    write_number(out_, value);
+    out_.put('\n');
+  }
+
+  void color(const char* keyword, const OvGcRGBAColor& c, const char* what) {
+    if (c.get_name().length() > 0)
+      lost([&] { return std::string("the name of the ") + what + " colour is not written"; });
+    if (!(c.a() == 1.0))
+      lost([&] { return std::string("the alpha of the ") + what + " colour is not written"; });
+    if (std::isnan(c.r()) || std::isnan(c.g()) || std::isnan(c.b()))
+      return lost([&] { return std::string("the ") + what + " colour holds NaN, not written"; });
+    out_ << keyword;
+    for (double v : {c.r(), c.g(), c.b()}) {
+      out_.put(' ');
+      write_number(out_, v);
+    }
+    out_.put('\n');
+  }
+
+  void map(const char* keyword, bool on, const OvString& file, const char* what) {
+    const std::string name = std::string("the ") + what + " map";
+    if (!on) {
+      if (file.length() > 0)
+        lost([&] { return "the file name of " + name + ", which is off, is not written"; });
+      return;
+    }
+    const std::string line = one_line(file);
+    const std::string_view kept = trim(line);
+    if (kept.empty())
+      return lost([&] { return name + " is on without a file name; it is not written"; });
+    if (kept.size() > 1 && kept[0] == '-')
+      return lost([&] {
+        return "the file name of " + name + " starts with '-' and would read as an option; " +
+               name + " is not written";
+      });
+    const bool bump = &file == &m_.get_bumpmap_filename();
+    if (bump && std::isnan(m_.get_bump_intensity()))
+      return lost([&] { return "the bump intensity is NaN; " + name + " is not written"; });
+    out_ << keyword << ' ';
+    if (bump) {
+      out_ << "-bm ";
+      write_number(out_, m_.get_bump_intensity());
+      out_.put(' ');
+    }
+    text(file, "the file name of " + name);
+    out_.put('\n');
+  }
+
+  /// What the format has no statement for, where it differs from what the reader gives.
+  void unwritten() {
+    static const OvGcRGBAMaterial read;  // a material before its statements
+    const auto differs = [](double a, double b) { return !(a == b); };
+    const struct {
+      bool lost;
+      const char* what;
+    } fields[] = {
+        {m_.get_texture_mode() != read.get_texture_mode(), "texture mode"},
+        {differs(m_.get_bump_softness(), read.get_bump_softness()), "bump softness"},
+        {!m_.is_bumpmap_enabled() && differs(m_.get_bump_intensity(), read.get_bump_intensity()),
+         "bump intensity of the bump map, which is off,"},
+        {differs(m_.get_reflection(), read.get_reflection()), "reflection"},
+        {m_.get_backface() != read.get_backface(), "back-face value"},
+        {m_.get_special_material_id() != read.get_special_material_id(), "special material id"},
+        {m_.is_casting_shadows() != read.is_casting_shadows(), "shadow casting"},
+        {m_.is_receiving_shadows() != read.is_receiving_shadows(), "shadow receiving"},
+    };
+    for (const auto& f : fields)
+      if (f.lost) lost([&] { return std::string("the ") + f.what + " is not written"; });
+    const OvGcRGBAColor& e = m_.get_emissive_color_rgba();
+    if (m_.is_emitting_light() != (e.r() > 0 || e.g() > 0 || e.b() > 0))
+      lost([] { return std::string("light emission is written only as the emissive colour"); });
+  }
+
+  std::ostream& out_;
+  const OvGcRGBAMaterial& m_;
+  const OvGcMtlReport& report_;
+};
+
+}  // namespace
+
+namespace {
+
+bool read(std::istream& in, const OvGcMtlSink& sink, const OvGcMtlReport& report, bool duplicates) {
+  Reader reader(sink, report, duplicates);
+  std::streambuf* buffer = in.rdbuf();
+  if (!in || !buffer) {
+    reader.error(0, [] { return std::string("the stream cannot be read"); });
+    return false;
+  }
+  Lines lines(*buffer);
+  std::string line;
+  bool too_long = false;
+  long number = 0;
+  while (lines.next(line, too_long)) {
+    ++number;
+    if (too_long)
+      reader.error(number, [] {
+        return "line longer than " + std::to_string(kMaxLine) + " bytes, skipped";
+      });
+    else
+      reader.line(number, line);
+  }
+  reader.finish();
+  if (lines.failure().empty()) return true;
+  reader.error(number + 1, [&] {
+    return "read error (" + lines.failure() + "); the rest of the stream is lost";
+  });
+  return false;
 }
 
 }  // namespace
 
-std::vector<OvGcRGBAMaterial> OvGcMtl_read(std::istream& in, const OvGcMtlReport& report) {
-  Reader reader(report);
-  std::string buffer(kMaxLine + 1, '\0');
-  for (long number = 1;; ++number) {
-    in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::size_t taken = static_cast<std::size_t>(in.gcount());
-    if (in.bad() || (in.eof() && taken == 0)) break;
-    if (in.fail() && !in.eof()) {
-      in.clear();
-      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-      reader.error(
-          [&] { return "line longer than " + std::to_string(kMaxLine) + " bytes, skipped"; });
-      continue;
-    }
-    // gcount counts the line break too, when there was one.
-    reader.line(number, std::string_view(buffer.data(), in.eof() ? taken : taken - 1));
-    if (in.eof()) break;
-  }
-  return reader.finish();
+bool OvGcMtl_read_each(std::istream& in, const OvGcMtlSink& sink, const OvGcMtlReport& report) {
+  return read(in, sink, report, false);
 }
 
-void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& m) {
-  out << "newmtl ";
-  write_text(out, m.get_name());
-  out << "\nNs ";
-  write_number(out, exponent_of(m.get_shininess()));
-  out.put('\n');
-  write_color(out, "Ka", m.get_ambient_color_rgba());
-  write_color(out, "Kd", m.get_diffuse_color_rgba());
-  write_color(out, "Ks", m.get_specular_color_rgba());
-  write_color(out, "Ke", m.get_emissive_color_rgba());
-  out << "Ni ";
-  write_number(out, m.get_refraction());
-  out << "\nd ";
-  write_number(out, 1.0 - m.get_transparency());
-  out << "\nillum " << (m.is_fresnel_reflection_enabled() ? 7 : 2) << '\n';
-  const struct {
-    bool on;
-    const char* keyword;
-    const OvString& file;
-  } maps[] = {{m.is_texture_enabled(), "map_Kd ", m.get_texture_filename()},
-              {m.is_bumpmap_enabled(), "map_Bump -bm ", m.get_bumpmap_filename()},
-              {m.is_reflectionmap_enabled(), "refl ", m.get_reflectionmap_filename()}};
-  for (const auto& map : maps) {
-    if (!map.on || map.file.length() == 0) continue;
-    out << map.keyword;
-    if (&map.file == &m.get_bumpmap_filename()) {
-      write_number(out, m.get_bump_intensity());
-      out.put(' ');
-    }
-    write_text(out, map.file);
-    out.put('\n');
-  }
-  out.put('\n');
+std::vector<OvGcRGBAMaterial> OvGcMtl_read(std::istream& in, const OvGcMtlReport& report) {
+  std::vector<OvGcRGBAMaterial> materials;
+  read(
+      in, [&materials](const OvGcRGBAMaterial& m) { materials.push_back(m); }, report, true);
+  return materials;
+}
+
+void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& material,
+                   const OvGcMtlReport& report) {
+  Writer(out, material, report).write();
+}
+
+void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& material) {
+  OvGcMtl_write(out, material, {});
 }

@@ -21,28 +21,51 @@
 #define OVGCMTL_API __attribute__((visibility("default")))
 #endif
 
-/// What the reader says about one line of its input. An error is a malformed line, which
-/// is skipped; a warning is a statement the material cannot hold, or a duplicate name.
+/// What the reader says about one line of its input, or the writer about a material. An
+/// error is a malformed line, which is skipped, or input that could not be read; a warning
+/// is a statement the material cannot hold, a duplicate name, or something the writer
+/// cannot carry.
 struct OvGcMtlDiagnostic {
   /// How bad it is: a WARNING leaves the line's meaning out, an ERROR the line.
   enum Kind { WARNING, ERROR };
   Kind kind;            ///< WARNING or ERROR
-  long line;            ///< the number of the line, from 1
+  long line;            ///< the line it is about, from 1; 0 for the stream or the writer
   std::string message;  ///< what was found, for a person to read
 };
 
-/// Receives each diagnostic as the reader meets it.
+/// Receives each diagnostic as the reader or the writer meets it.
 using OvGcMtlReport = std::function<void(const OvGcMtlDiagnostic&)>;
 
-/// Reads every material of an MTL stream, in file order (duplicate names included). The
-/// reader keeps one line at a time, so its memory is that of the materials it returns;
-/// a line longer than 64 KiB is an error. File names are stored as text, never opened.
+/// Receives each material as the reader completes it.
+using OvGcMtlSink = std::function<void(const OvGcRGBAMaterial&)>;
+
+/// Reads an MTL stream and hands each material to `sink`, in file order, as soon as the
+/// next newmtl or the end of the input closes it; the reader keeps one material and one
+/// line at a time, however large the input. Lines end at LF, CRLF or a lone CR; a line
+/// longer than 64 KiB is an error. The stream is read through its buffer: its state and
+/// exception mask are left as they are, and nothing is thrown. False, after an error
+/// diagnostic, when the stream could not be read to its end (it had failed before, or a
+/// read failed); the materials read until then have been handed out.
+OVGCMTL_API bool OvGcMtl_read_each(std::istream& in, const OvGcMtlSink& sink,
+                                   const OvGcMtlReport& report = {});
+
+/// Reads every material of an MTL stream, as OvGcMtl_read_each does, and gives them in file
+/// order; a name given again is kept and warned about. File names are stored as text,
+/// never opened.
 OVGCMTL_API std::vector<OvGcRGBAMaterial> OvGcMtl_read(std::istream& in,
                                                        const OvGcMtlReport& report = {});
 
-/// Writes one material as an MTL block that reads back into an equal material for every
-/// field the mapping covers. Numbers are written in their shortest round-trip form; line
-/// breaks inside the name and the file names are written as blanks.
+/// Writes one material as an MTL block, numbers in their shortest round-trip form. It
+/// reads back into an equal material, except for what `report` is told of, one warning
+/// each (line 0): colour names and alpha, the fields the format has no statement for, NaN
+/// numbers (their statements are left out), line breaks in a text (written as blanks), the
+/// blanks around a text, a map that is on without a file name or whose file name starts
+/// with '-' (the map is left out), and the file name of a map that is off. A name with no
+/// text left once trimmed is written as "unnamed". No block changes the material before it.
+OVGCMTL_API void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& material,
+                               const OvGcMtlReport& report);
+
+/// OvGcMtl_write with no one told.
 OVGCMTL_API void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& material);
 
 #endif

@@ -407,10 +407,13 @@ TEST(AllocationBudget, MaterialEqualityAndDumpsAllocateNothing) {
 namespace {
 
 /// An endless-looking material file made on the fly: one material, then the same
-/// statement line again and again, `size` bytes in all.
+/// statement lines again and again, `size` bytes in all.
 class GeneratedMtl : public std::streambuf {
  public:
-  explicit GeneratedMtl(std::size_t size) : left_(size) {}
+  explicit GeneratedMtl(
+      std::size_t size,
+      const char* statement = "Kd 0.25 0.5 0.75 # a comment that makes the line longer\n")
+      : statement_(statement), left_(size) {}
 
  protected:
   int_type underflow() override {
@@ -426,7 +429,7 @@ class GeneratedMtl : public std::streambuf {
 
  private:
   const std::string header_ = "newmtl generated\n";
-  const std::string statement_ = "Kd 0.25 0.5 0.75 # a comment that makes the line longer\n";
+  const std::string statement_;
   char buffer_[128];
   std::size_t left_;
   bool started_ = false;
@@ -442,6 +445,23 @@ Budget budget_of_reading(std::size_t bytes) {
 }
 
 }  // namespace
+
+Budget budget_of_streaming(std::size_t bytes) {
+  return budget_of([bytes] {
+    GeneratedMtl source(bytes, "newmtl streamed\nKd 0.25 0.5 0.75\nmap_Kd a texture.png\n");
+    std::istream in(&source);
+    long count = 0;
+    EXPECT_TRUE(OvGcMtl_read_each(in, [&count](const OvGcRGBAMaterial&) { ++count; }));
+    EXPECT_GT(count, static_cast<long>(bytes / 64));
+  });
+}
+
+TEST(AllocationBudget, StreamedMaterialsTakeTheMemoryOfOne) {
+  const Budget small = budget_of_streaming(1 << 12);
+  const Budget large = budget_of_streaming(std::size_t{8} << 20);
+  EXPECT_EQ(large.peak, small.peak);
+  EXPECT_EQ(large.kept, 0);
+}
 
 TEST(AllocationBudget, MaterialFileReaderMemoryDoesNotGrowWithTheFile) {
   const Budget small = budget_of_reading(1 << 16);

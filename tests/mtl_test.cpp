@@ -1,10 +1,12 @@
 // Reading and writing material files: real files from other tools, round trips, and
 // malformed input.
 
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <ovgcmtl.h>
@@ -70,7 +72,7 @@ TEST(MtlFiles, RealFilesLoad) {
   } rows[] = {{"CornellBox-Original.mtl", 8, 0},
               {"base_link.mtl", 2, 0},
               {"box mtllib blue.mtl", 1, 0},
-              {"box-texture-options.mtl", 1, 4},
+              {"box-texture-options.mtl", 1, 6},  // two of them texture options
               {"fuze.obj.mtl", 1, 0},
               {"monkey.mtl", 1, 4},
               {"ship.mtl", 1, 1},
@@ -214,11 +216,25 @@ TEST(MtlFiles, NamesAndStatements) {
   EXPECT_STREQ(got.materials[1].get_name().c_str(), "brushed # steel");
   EXPECT_STREQ(got.materials[2].get_name().c_str(), "caf\xe9\xff");  // bytes pass through
   EXPECT_EQ(got.materials[2].get_transparency(), 0.5);               // d wins, in any order
-  ASSERT_EQ(got.diagnostics.size(), 2u);
-  EXPECT_EQ(got.diagnostics[0].line, 7);
-  EXPECT_EQ(got.diagnostics[0].message, "'Ka spectral' cannot be held by the material, skipped");
-  EXPECT_EQ(got.diagnostics[1].line, 8);
-  EXPECT_EQ(got.diagnostics[1].message, "material 'brushed # steel' again, kept");
+  const struct {
+    long line;
+    const char* message;
+  } said[] = {
+      {4, "option '-o' of 'map_kd' cannot be held by the material, skipped"},
+      {4, "option '-s' of 'map_kd' cannot be held by the material, skipped"},
+      {4, "option '-clamp' of 'map_kd' cannot be held by the material, skipped"},
+      {5, "option '-type' of 'refl' cannot be held by the material, skipped"},
+      {5, "option '-mm' of 'refl' cannot be held by the material, skipped"},
+      {7, "'Ka spectral' cannot be held by the material, skipped"},
+      {8, "material 'brushed # steel' again, kept"},
+  };
+  ASSERT_EQ(got.diagnostics.size(), std::size(said));
+  for (std::size_t i = 0; i < std::size(said); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got.diagnostics[i].kind, OvGcMtlDiagnostic::WARNING);
+    EXPECT_EQ(got.diagnostics[i].line, said[i].line);
+    EXPECT_EQ(got.diagnostics[i].message, said[i].message);
+  }
 }
 
 TEST(MtlFiles, ZeroBytesStayInNamesAndFileNames) {
@@ -260,10 +276,10 @@ TEST(MtlFiles, MalformedLinesAreReportedAndSkipped) {
     const Read got = read_text(std::string("newmtl m\nKs 0.5\n") + r.line + "\nNi 2\n");
     ASSERT_EQ(got.materials.size(), 1u);
     EXPECT_EQ(got.materials[0].get_refraction(), 2.0);  // the rest is read
-    ASSERT_EQ(got.diagnostics.size(), 1u);
-    EXPECT_EQ(got.diagnostics[0].kind, OvGcMtlDiagnostic::ERROR);
-    EXPECT_EQ(got.diagnostics[0].line, 3);
-    EXPECT_EQ(got.diagnostics[0].message, r.message);
+    ASSERT_EQ(got.count(OvGcMtlDiagnostic::ERROR), 1);
+    EXPECT_EQ(got.diagnostics.back().kind, OvGcMtlDiagnostic::ERROR);
+    EXPECT_EQ(got.diagnostics.back().line, 3);
+    EXPECT_EQ(got.diagnostics.back().message, r.message);
   }
   const Read early = read_text("Kd 1 0 0\nnewmtl m\n");
   ASSERT_EQ(early.diagnostics.size(), 1u);
@@ -277,7 +293,12 @@ TEST(MtlFiles, JunkLongLinesAndNoFinalNewline) {
   EXPECT_EQ(long_line.materials[0].get_refraction(), 3.0);
   EXPECT_EQ(long_line.materials[0].get_shininess(), 64.0);
   ASSERT_EQ(long_line.diagnostics.size(), 1u);
+  EXPECT_EQ(long_line.diagnostics[0].line, 2);
   EXPECT_EQ(long_line.diagnostics[0].message, "line longer than 65536 bytes, skipped");
+  const Read first = read_text(std::string(70000, 'x') + "\nnewmtl m\n\n\nKd 1 0\n");
+  ASSERT_EQ(first.diagnostics.size(), 2u);
+  EXPECT_EQ(first.diagnostics[0].line, 1);
+  EXPECT_EQ(first.diagnostics[1].line, 5);
   std::mt19937 random(3);
   for (int round = 0; round < 200; ++round) {
     std::string junk(1 + random() % 3000, '\0');
@@ -288,4 +309,113 @@ TEST(MtlFiles, JunkLongLinesAndNoFinalNewline) {
       EXPECT_TRUE(m.get_shininess() >= 0 && m.get_shininess() <= 128);
     }
   }
+}
+
+TEST(MtlFiles, LineBreaksOfEveryKind) {
+  const struct {
+    const char* name;
+    const char* text;
+  } rows[] = {
+      {"LF", "newmtl a\nKd 1 0 0\nnewmtl b\nNi 2\n"},
+      {"CRLF", "newmtl a\r\nKd 1 0 0\r\nnewmtl b\r\nNi 2"},
+      {"CR", "newmtl a\rKd 1 0 0\rnewmtl b\rNi 2\r"},
+      {"mixed", "newmtl a\r\rKd 1 0 0\nnewmtl b\r\nNi 2\r"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Read got = read_text(r.text);
+    ASSERT_EQ(got.materials.size(), 2u);
+    EXPECT_STREQ(got.materials[0].get_name().c_str(), "a");
+    expect_rgb(got.materials[0].get_diffuse_color_rgba(), 1, 0, 0);
+    EXPECT_STREQ(got.materials[1].get_name().c_str(), "b");
+    EXPECT_EQ(got.materials[1].get_refraction(), 2.0);
+    EXPECT_TRUE(got.diagnostics.empty());
+  }
+  // Line numbers count CR-only breaks, and a CRLF split across reads is one break.
+  const Read numbered = read_text("newmtl a\rKd x\r\nNs y\n");
+  ASSERT_EQ(numbered.diagnostics.size(), 2u);
+  EXPECT_EQ(numbered.diagnostics[0].line, 2);
+  EXPECT_EQ(numbered.diagnostics[1].line, 3);
+  const std::string split = "newmtl a" + std::string(4096 - 9, ' ') + "\r\nNi 2\n";
+  EXPECT_EQ(split.find("\r\n"), 4095u);  // at the edge of the reader's chunks
+  const Read across = read_text(split + "Ns bad\n");
+  ASSERT_EQ(across.diagnostics.size(), 1u);
+  EXPECT_EQ(across.diagnostics[0].line, 3);
+}
+
+TEST(MtlFiles, AnyExceptionMaskOfTheCaller) {
+  for (auto mask : {std::ios::failbit | std::ios::badbit, std::ios::eofbit | std::ios::failbit,
+                    std::ios::goodbit}) {
+    std::istringstream in("newmtl a\nKd 1 0 0\nnewmtl b\n");
+    in.exceptions(mask);
+    std::vector<OvGcRGBAMaterial> got;
+    EXPECT_NO_THROW(got = OvGcMtl_read(in));
+    EXPECT_EQ(got.size(), 2u);
+  }
+}
+
+namespace {
+
+/// Gives `text`, then fails: throws as a file buffer does when read() fails, or just ends.
+class FailingBuffer : public std::streambuf {
+ public:
+  FailingBuffer(std::string text, bool throws) : text_(std::move(text)), throws_(throws) {}
+
+ protected:
+  int_type underflow() override {
+    if (!given_) {
+      given_ = true;
+      setg(text_.data(), text_.data(), text_.data() + text_.size());
+      return traits_type::to_int_type(text_[0]);
+    }
+    if (throws_) throw std::ios_base::failure("read", std::error_code(EIO, std::system_category()));
+    return traits_type::eof();
+  }
+
+ private:
+  std::string text_;
+  bool throws_, given_ = false;
+};
+
+}  // namespace
+
+TEST(MtlFiles, ReadErrorsAreReportedNotTakenForTheEnd) {
+  FailingBuffer buffer("newmtl a\nKd 1 0 0\nnewmtl b\nNi", true);
+  std::istream in(&buffer);
+  std::vector<std::string> names;
+  Read got;
+  const bool whole = OvGcMtl_read_each(
+      in, [&](const OvGcRGBAMaterial& m) { names.emplace_back(m.get_name().c_str()); },
+      [&](const OvGcMtlDiagnostic& d) { got.diagnostics.push_back(d); });
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));  // what was read is handed out
+  ASSERT_EQ(got.count(OvGcMtlDiagnostic::ERROR), 1);
+  EXPECT_EQ(got.diagnostics.back().line, 4);  // the line cut off
+  EXPECT_EQ(got.diagnostics.back().message,
+            "read error (" + std::error_code(EIO, std::system_category()).message() +
+                "); the rest of the stream is lost");
+
+  std::ifstream missing("/nonexistent/file.mtl");
+  Read none;
+  EXPECT_FALSE(OvGcMtl_read_each(
+      missing, [](const OvGcRGBAMaterial&) { ADD_FAILURE(); },
+      [&](const OvGcMtlDiagnostic& d) { none.diagnostics.push_back(d); }));
+  ASSERT_EQ(none.diagnostics.size(), 1u);
+  EXPECT_EQ(none.diagnostics[0].line, 0);
+  EXPECT_EQ(none.diagnostics[0].message, "the stream cannot be read");
+
+  FailingBuffer ends("newmtl a\n", false);
+  std::istream ended(&ends);
+  EXPECT_TRUE(OvGcMtl_read_each(ended, [](const OvGcRGBAMaterial&) {}));
+}
+
+TEST(MtlFiles, EachMaterialIsHandedOutWhenItsBlockCloses) {
+  std::istringstream in("newmtl a\nKd 1 0 0\nnewmtl a\nnewmtl c\n");
+  std::vector<std::streamoff> at;
+  std::vector<OvGcMtlDiagnostic> said;
+  EXPECT_TRUE(OvGcMtl_read_each(
+      in, [&](const OvGcRGBAMaterial&) { at.push_back(in.rdbuf()->pubseekoff(0, std::ios::cur)); },
+      [&](const OvGcMtlDiagnostic& d) { said.push_back(d); }));
+  EXPECT_EQ(at.size(), 3u);
+  EXPECT_TRUE(said.empty());  // the streaming reader keeps no names, so no "again"
 }

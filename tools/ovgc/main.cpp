@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include <charconv>
+#include <climits>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <ovgcmtl.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "notation.h"
@@ -103,10 +104,11 @@ bool parse_level(const tool::Arguments& parsed, int& level) {
   level = 3;
   const auto found = parsed.options.find("--level");
   if (found == parsed.options.end()) return true;
-  const std::string& word = found->second;
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, level);
-  return !word.empty() && code == std::errc() && stop == end;
+  long value = 0;
+  if (OvGc_parse_integer(found->second, value, INT_MIN, INT_MAX) != OvGcNumberError::NONE)
+    return false;
+  level = static_cast<int>(value);
+  return true;
 }
 
 /// Parses the arguments of a command, and its --level into `level` where it takes one.

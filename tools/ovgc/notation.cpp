@@ -1,10 +1,9 @@
 #include "notation.h"
 
 #include <charconv>
-#include <cmath>
-#include <system_error>
 
 #include <ovgchlscolor_i.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbcolor_i.h>
 
@@ -36,23 +35,16 @@ bool parse_number(std::string_view word, double& value, std::string& error) {
     error = "an empty word where a number belongs";
     return false;
   }
-  // from_chars takes no plus sign; one before a digit or a point is read as the material
-  // reader reads it.
-  const char* begin = word.data();
-  if (word.size() > 1 && word[0] == '+' && (word[1] == '.' || (word[1] >= '0' && word[1] <= '9')))
-    ++begin;
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(begin, end, value, std::chars_format::general);
-  const std::string quoted = "'" + std::string(word) + "'";
-  if (code == std::errc::result_out_of_range) {
-    error = quoted + " is out of the range of a double";
-    return false;
+  switch (OvGc_parse_number(word, value)) {
+    case OvGcNumberError::NONE:
+      return true;
+    case OvGcNumberError::OUT_OF_RANGE:
+      error = "'" + std::string(word) + "' is out of the range of a double";
+      return false;
+    default:
+      error = "'" + std::string(word) + "' is not a number";
+      return false;
   }
-  if (code != std::errc() || stop != end || !std::isfinite(value)) {
-    error = quoted + " is not a number";
-    return false;
-  }
-  return true;
 }
 
 std::unique_ptr<OvGcColor> parse_color(const std::vector<std::string>& words, std::string& error) {

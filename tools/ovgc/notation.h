@@ -13,8 +13,7 @@
 
 namespace tool {
 
-/// A finite number in decimal notation, the whole word, with an optional sign (+ or -).
-/// On failure, `error` says why.
+/// A number in the syntax of OvGc_parse_number; on failure, `error` says why.
 bool parse_number(std::string_view word, double& value, std::string& error);
 
 /// The colour written by `words`; null with `error` set when they do not write one.
