@@ -19,7 +19,7 @@ OVGC_API OvGcNumberError OvGc_parse_number(std::string_view word, double& value)
 
 /// An optional sign (+ or -) and decimal digits, the whole word; OUT_OF_RANGE outside
 /// [`min`, `max`]. `value` is written only on NONE.
-OVGC_API OvGcNumberError OvGc_parse_integer(std::string_view word, long& value,
-                                            long min, long max) noexcept;
+OVGC_API OvGcNumberError OvGc_parse_integer(std::string_view word, long& value, long min,
+                                            long max) noexcept;
 
 #endif

@@ -450,7 +450,8 @@ class Writer {
     const std::string_view kept = trim(line);
     if (kept.empty())
       return lost([&] { return name + " is on without a file name; it is not written"; });
-    if (kept.size() > 1 && kept[0] == '-')
+    std::string_view first = kept;
+    if (next_word(first).size() > 1 && kept[0] == '-')
       return lost([&] {
         return "the file name of " + name + " starts with '-' and would read as an option; " +
                name + " is not written";

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -418,4 +419,92 @@ TEST(MtlFiles, EachMaterialIsHandedOutWhenItsBlockCloses) {
       [&](const OvGcMtlDiagnostic& d) { said.push_back(d); }));
   EXPECT_EQ(at.size(), 3u);
   EXPECT_TRUE(said.empty());  // the streaming reader keeps no names, so no "again"
+}
+
+TEST(MtlFiles, WriterTellsWhatItCannotCarry) {
+  using Change = std::function<void(OvGcRGBAMaterial&)>;
+  const struct {
+    Change change;
+    const char* warning;  // null: carried
+  } rows[] = {
+      {[](OvGcRGBAMaterial&) {}, nullptr},
+      {[](OvGcRGBAMaterial& m) { m.set_name(""); },
+       "no name a file can hold; written as 'unnamed'"},
+      {[](OvGcRGBAMaterial& m) { m.set_name(static_cast<const char*>(nullptr)); },
+       "no name a file can hold; written as 'unnamed'"},
+      {[](OvGcRGBAMaterial& m) { m.set_name(" \t\r\n "); },
+       "no name a file can hold; written as 'unnamed'"},
+      {[](OvGcRGBAMaterial& m) { m.set_name(" pad "); }, "the blanks around the name are not kept"},
+      {[](OvGcRGBAMaterial& m) { m.set_name("two\nlines"); },
+       "line breaks in the name are written as blanks"},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_properties(true, "-o 0.5 x.png", m.MODULATE); },
+       "the file name of the texture map starts with '-' and would read as an option; the "
+       "texture map is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_bumpmap_properties(true, "-bm 0.25 b.png", 1, 0.1); },
+       "the file name of the bump map starts with '-' and would read as an option; the bump map "
+       "is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_properties(true, "-", m.MODULATE); }, nullptr},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_properties(true, " t.png", m.MODULATE); },
+       "the blanks around the file name of the texture map are not kept"},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_properties(true, "", m.MODULATE); },
+       "the texture map is on without a file name; it is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_reflection_properties(0, true, "\n", false); },
+       "the reflection map is on without a file name; it is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_properties(false, "t.png", m.MODULATE); },
+       "the file name of the texture map, which is off, is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_texture_mode(OvGcMaterial::DECAL); },
+       "the texture mode is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_bump_softness(0.5); }, "the bump softness is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_bump_intensity(0.5); },
+       "the bump intensity of the bump map, which is off, is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_reflection(0.5); }, "the reflection is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_backface(2); }, "the back-face value is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_special_material_id(9); },
+       "the special material id is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_cast_shadow_state(false); },
+       "the shadow casting is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_receive_shadow_state(false); },
+       "the shadow receiving is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_emitting_light_state(true); },
+       "light emission is written only as the emissive colour"},
+      {[](OvGcRGBAMaterial& m) { m.set_shininess(kNaN); }, "shininess is NaN, not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_transparency(kNaN); }, "transparency is NaN, not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_bumpmap_properties(true, "b.png", kNaN, 0.1); },
+       "the bump intensity is NaN; the bump map is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_diffuse_color(OvGcRGBAColor(0.5, 0.5, 0.5, 1, "grey")); },
+       "the name of the diffuse colour is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_ambient_color(OvGcRGBAColor(0.5, 0.5, 0.5, 0.5, "")); },
+       "the alpha of the ambient colour is not written"},
+      {[](OvGcRGBAMaterial& m) { m.set_specular_color(OvGcRGBAColor(kNaN, 0, 0, 1, "")); },
+       "the specular colour holds NaN, not written"},
+  };
+  OvGcRGBAMaterial before;
+  before.set_name("before");
+  before.set_refraction(2.5);
+  for (const auto& r : rows) {
+    OvGcRGBAMaterial m;
+    m.set_name("m");
+    m.set_emissive_color(OvGcRGBAColor(0, 0, 0, 1, ""));
+    r.change(m);
+    SCOPED_TRACE(r.warning ? r.warning : "carried");
+    std::ostringstream out;
+    std::vector<OvGcMtlDiagnostic> said;
+    OvGcMtl_write(out, before);
+    OvGcMtl_write(out, m, [&](const OvGcMtlDiagnostic& d) { said.push_back(d); });
+    const Read back = read_text(out.str());
+    EXPECT_TRUE(back.diagnostics.empty());  // never a malformed line
+    ASSERT_EQ(back.materials.size(), 2u);   // and never a block that changes another
+    EXPECT_TRUE(back.materials[0] == before);
+    if (!r.warning) {
+      EXPECT_TRUE(said.empty());
+      EXPECT_TRUE(back.materials[1] == m);
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].kind, OvGcMtlDiagnostic::WARNING);
+    EXPECT_EQ(said[0].line, 0);
+    const std::string& message = said[0].message;
+    EXPECT_EQ(message.substr(message.find(": ") + 2), r.warning);
+    EXPECT_FALSE(back.materials[1] == m);
+  }
 }

@@ -27,16 +27,18 @@ std::string slurp(const std::string& path) {
 }
 
 /// Runs the program with `args` (shell words) and `input` on standard input, with the
-/// variable assignments `env` before it.
-Outcome run(const std::string& args, const std::string& input = "", const std::string& env = "") {
+/// variable assignments `env` before it; `stdin_path` names another standard input.
+Outcome run(const std::string& args, const std::string& input = "", const std::string& env = "",
+            const std::string& stdin_path = "") {
   static int runs = 0;
   const std::string stem = ::testing::TempDir() + "ovgc_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                            std::to_string(++runs);
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
-  const std::string command =
-      env + " '" + OVGC_TOOL + "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+  const std::string command = env + " '" + OVGC_TOOL + "' " + args + " <'" +
+                              (stdin_path.empty() ? in : stdin_path) + "' >'" + out + "' 2>'" +
+                              err + "'";
   const int raw = std::system(command.c_str());
   return {slurp(out), slurp(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
@@ -108,7 +110,7 @@ TEST(Tool, BadInputIsAnsweredLineByLine) {
     EXPECT_EQ(got.status, 2);
   }
   const Outcome zero = run("convert --to rgb", std::string("rgb 1\0 0 0\n", 11));
-  EXPECT_EQ(zero.err, std::string("ovgc: line 1: '1\0' is not a number\n", 35));
+  EXPECT_EQ(zero.err, "ovgc: line 1: '1\\x00' is not a number\n");  // escaped
   const Outcome empty_word = run("convert --to rgb rgb '' 0 0");
   EXPECT_EQ(empty_word.err, "ovgc: an empty word where a number belongs\n");
   EXPECT_EQ(empty_word.status, 2);
@@ -233,7 +235,9 @@ TEST(Tool, MalformedMaterialFilesExitWithTwo) {
   EXPECT_NE(got.err.find(":3: error: 'Ns' takes one number"), std::string::npos);
   EXPECT_NE(got.out.find("Ni 2\n"), std::string::npos);
   EXPECT_EQ(got.status, 2);
-  EXPECT_EQ(run("mtl /nonexistent/file.mtl").err, "ovgc: cannot open '/nonexistent/file.mtl'\n");
+  const Outcome missing = run("mtl /nonexistent/file.mtl");
+  EXPECT_EQ(missing.err, "ovgc: cannot open '/nonexistent/file.mtl': No such file or directory\n");
+  EXPECT_EQ(missing.status, 3);
 }
 
 TEST(Tool, OptionsStandAnywhereBeforeTheSeparator) {
@@ -327,4 +331,122 @@ TEST(Tool, FlushesEachLineToATerminal) {
   waitpid(child, &status, 0);
   close(terminal);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(Tool, WriteErrorsAreReportedWithTheirOwnStatus) {
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
+  const std::string palette = "'" + std::string(OVGC_TEST_DATA) + "/../../examples/palette.txt'";
+  const std::string commands[] = {"convert --to hls rgb 1 0.5 0",
+                                  "convert --to hls < " + palette,
+                                  "dump material",
+                                  "compare rgb 1 0 0 -- rgb 1 0 0",
+                                  "compare rgb 1 0 0 -- rgb 0 0 0",
+                                  "mtl " + file,
+                                  "mtl --write " + file,
+                                  "--help",
+                                  "mtl --help",
+                                  "--version"};
+  for (const std::string& args : commands) {
+    SCOPED_TRACE(args);
+    const std::string err = ::testing::TempDir() + "ovgc_full.err";
+    const int raw = std::system(
+        ("'" + std::string(OVGC_TOOL) + "' " + args + " >/dev/full 2>'" + err + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 3);
+    const std::string said = slurp(err);
+    EXPECT_NE(said.find("ovgc: cannot write standard output: No space left on device\n"),
+              std::string::npos)
+        << said;
+  }
+}
+
+TEST(Tool, AClosedPipeStopsAStreamingCommand) {
+  std::string palette;
+  for (int i = 0; i < 200000; ++i) palette += "rgb 1 0.5 0\n";
+  const std::string stem = ::testing::TempDir() + "ovgc_pipe";
+  std::ofstream(stem + ".in") << palette;
+  // With SIGPIPE ignored the write fails with EPIPE, which must end the run.
+  const std::string command = "(trap '' PIPE; '" + std::string(OVGC_TOOL) +
+                              "' convert --to hls <'" + stem + ".in' 2>'" + stem +
+                              ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(stem + ".status"), "3\n");
+  EXPECT_EQ(slurp(stem + ".err"), "ovgc: cannot write standard output: Broken pipe\n");
+}
+
+TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
+  const std::string dir = OVGC_TEST_DATA;
+  const struct {
+    std::string args;
+    std::string err;
+  } rows[] = {
+      {"mtl '" + dir + "'",
+       ":1: error: read error (Is a directory); the rest of the stream is lost\n"},
+      {"mtl --write '" + dir + "'",
+       "read error (Is a directory); the rest of the stream is lost\n"},
+      {"mtl -", "ovgc: <stdin>:1: error: read error (Is a directory)"},
+      {"convert --to hls", "ovgc: cannot read standard input: Is a directory\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args, "", "", dir);
+    EXPECT_EQ(got.out, "");
+    EXPECT_NE(got.err.find(r.err), std::string::npos) << got.err;
+    EXPECT_EQ(got.status, 3);
+  }
+  // A read that fails in the middle of a file: what was read is written, and the run fails.
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
+  const Outcome cut = run("mtl --write " + file, "",
+                          std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") +
+                              OVGC_IOSHIM + "' OVGC_SHIM_READ_LIMIT=2000");
+  EXPECT_EQ(cut.out.rfind("newmtl sp_00_luk_mali\n", 0), 0u);
+  EXPECT_NE(cut.err.find("error: read error (Input/output error); the rest of the stream is lost"),
+            std::string::npos)
+      << cut.err;
+  EXPECT_EQ(cut.status, 3);
+}
+
+TEST(Tool, RunningOutOfMemoryIsSaidAndNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime owns every block";
+#endif
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
+  const std::string count = ::testing::TempDir() + "ovgc_mallocs";
+  const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
+  ASSERT_EQ(run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
+  const long blocks = std::stol(slurp(count));
+  for (long limit : {blocks / 4, blocks / 2, blocks - 2}) {
+    SCOPED_TRACE(limit);
+    const Outcome got =
+        run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
+    EXPECT_EQ(got.status, 4);
+    EXPECT_EQ(got.err.substr(got.err.size() - 20), "ovgc: out of memory\n");
+  }
+}
+
+TEST(Tool, NamesKeepEveryByteOnOneLine) {
+  const Outcome zero = run("convert --to hls", std::string("rgb 1 0 0 --name a\0b\n", 22));
+  EXPECT_EQ(zero.out, std::string("hls 0 0.5 1 --name a\0b\n", 23));
+  EXPECT_EQ(run("convert --to hls rgb 1 0 0 --name 'two\nlines'").out,
+            "hls 0 0.5 1 --name two lines\n");
+}
+
+TEST(Tool, MessagesCannotSteerTheTerminal) {
+  const std::string path = ::testing::TempDir() + "ovgc_escape.mtl";
+  std::ofstream(path) << "newmtl m\n\x1b]0;owned\x07 1\n\xc2\x9b"
+                         "31m caf\xc3\xa9\n\xc3\xa9t\xc3\xa9\n";
+  const Outcome got = run("mtl --write '" + path + "'");
+  EXPECT_EQ(got.err,
+            "ovgc: " + path + ":2: warning: unknown statement '\\x1b]0;owned\\x07', skipped\n" +
+                "ovgc: " + path + ":3: warning: unknown statement '\\xc2\\x9b31m', skipped\n" +
+                "ovgc: " + path + ":4: warning: unknown statement '\xc3\xa9t\xc3\xa9', skipped\n");
+  EXPECT_EQ(run("convert --to hls rgb 1 0 0 --name '\x1b[2J'").out, "hls 0 0.5 1 --name \x1b[2J\n");
+  EXPECT_EQ(run("convert --to hls rgb '\x1b[2J' 0 0").err, "ovgc: '\\x1b[2J' is not a number\n");
+}
+
+TEST(Tool, NumbersAsTheMaterialReaderReadsThem) {
+  expect_run("convert --to rgb rgb 1e-400 -1e-400 +1", "rgb 0 -0 1\n", "", 0);
+  expect_run("convert --to rgb rgb 1e400 0 0", "",
+             "ovgc: '1e400' is out of the range of a double\n", 2);
+  expect_run("dump --level +1 material", "", "", 0);
 }

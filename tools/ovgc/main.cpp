@@ -1,14 +1,18 @@
 // ovgc: the graphics attribute library on the command line. Converts colours, one given
 // or a palette on standard input, compares two colours, and dumps a colour or a material.
-// Exit status: 0 success (and "equal"), 1 "unequal", 2 bad usage or any bad input.
+// Exit status: 0 success (and "equal"), 1 "unequal", 2 bad usage or any bad input, 3 a
+// file or stream that could not be read or written, 4 out of memory.
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,8 @@
 namespace {
 
 constexpr int kBadInput = 2;
+constexpr int kIoFailure = 3;
+constexpr int kOutOfMemory = 4;
 constexpr std::size_t kMaxLine = 4096;
 
 const char kUsage[] =
@@ -84,14 +90,51 @@ const char kMtlUsage[] =
 /// True when standard output is a terminal: then each line is flushed as it is written.
 bool interactive = false;
 
-void write_line(const std::string& line) {
-  std::cout << line << '\n';
-  if (interactive) std::cout.flush();
+/// Writes one message line on standard error, each byte that could steer a terminal
+/// (C0 and C1 controls, DEL) written as \xHH.
+void say(std::string_view message) {
+  std::string line = "ovgc: ";
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    const bool c1 = byte == 0xc2 && i + 1 < message.size() &&
+                    static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(message[i + 1]) <= 0x9f;
+    if (byte >= 0x20 && byte != 0x7f && !c1) {
+      line += message[i];
+      continue;
+    }
+    const char* hex = "0123456789abcdef";
+    for (unsigned char b : {byte, c1 ? static_cast<unsigned char>(message[++i]) : byte}) {
+      line.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
+      if (!c1) break;
+    }
+  }
+  std::cerr << line << '\n';
 }
 
 int fail(const std::string& message) {
-  std::cerr << "ovgc: " << message << '\n';
+  say(message);
   return kBadInput;
+}
+
+/// The message of a failed read or write, with the system's reason when it gave one.
+int io_failure(const std::string& what, int error) {
+  say(error ? what + ": " + std::strerror(error) : what);
+  return kIoFailure;
+}
+
+/// False, after saying so, once standard output has failed.
+bool output_ok() {
+  if (std::cout) return true;
+  io_failure("cannot write standard output", errno);
+  return false;
+}
+
+/// Writes one line of output; false, after saying so, when standard output fails.
+bool write_line(const std::string& line) {
+  std::cout << line << '\n';
+  if (interactive) std::cout.flush();
+  return output_ok();
 }
 
 int usage(const char* text) {
@@ -149,8 +192,10 @@ int convert_stream(const std::string& model) {
   int status = 0;
   char line[kMaxLine + 1];
   for (long number = 1;; ++number) {
+    errno = 0;
     std::cin.getline(line, sizeof line);
-    if (std::cin.bad() || (std::cin.eof() && std::cin.gcount() == 0)) break;
+    if (std::cin.bad()) return io_failure("cannot read standard input", errno);
+    if (std::cin.eof() && std::cin.gcount() == 0) break;
     if (std::cin.fail() && !std::cin.eof()) {  // longer than the buffer
       std::cin.clear();
       std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
@@ -165,15 +210,16 @@ int convert_stream(const std::string& model) {
     if (words.empty() || words[0][0] == '#') {
       // Blank lines and comments pass through, so output lines match input lines.
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      write_line(words.empty() ? std::string() : std::string(text));
+      if (!write_line(words.empty() ? std::string() : std::string(text))) return kIoFailure;
     } else {
       std::string error;
       const std::unique_ptr<OvGcColor> color = tool::parse_color(words, error);
       const std::unique_ptr<OvGcColor> converted = color ? tool::convert(*color, model) : nullptr;
-      if (converted)
-        write_line(tool::format(*converted));
-      else
+      if (converted) {
+        if (!write_line(tool::format(*converted))) return kIoFailure;
+      } else {
         status = fail("line " + std::to_string(number) + ": " + (color ? "out of memory" : error));
+      }
     }
     if (std::cin.eof()) break;
   }
@@ -198,8 +244,7 @@ int run_convert(const std::vector<std::string>& args) {
   if (!color) return fail(error);
   const std::unique_ptr<OvGcColor> converted = tool::convert(*color, model);
   if (!converted) return fail("out of memory");
-  write_line(tool::format(*converted));
-  return 0;
+  return write_line(tool::format(*converted)) ? 0 : kIoFailure;
 }
 
 int run_compare(const std::vector<std::string>& args) {
@@ -219,7 +264,7 @@ int run_compare(const std::vector<std::string>& args) {
   const std::unique_ptr<OvGcColor> b = tool::parse_color(parsed.after_separator, error);
   if (!b) return fail("second colour: " + error);
   const bool equal = a->is_equal_to(*b, tolerance);
-  write_line(equal ? "equal" : "unequal");
+  if (!write_line(equal ? "equal" : "unequal")) return kIoFailure;
   return equal ? 0 : 1;
 }
 
@@ -260,36 +305,35 @@ int run_mtl(const std::vector<std::string>& args) {
   std::ifstream file;
   if (path != "-") {
     file.open(path, std::ios::binary);
-    if (!file) return fail("cannot open '" + path + "'");
+    if (!file) return io_failure("cannot open '" + path + "'", errno);
   }
   std::istream& in = path == "-" ? std::cin : file;
   const std::string source = path == "-" ? "<stdin>" : path;
-  bool malformed = false;
-  const std::vector<OvGcRGBAMaterial> materials = OvGcMtl_read(in, [&](const OvGcMtlDiagnostic& d) {
-    malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
-    std::cerr << "ovgc: " << source << ":" << d.line << ": "
-              << (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") << d.message
-              << '\n';
-  });
+  bool malformed = false, written = true;
   OvJournal journal(std::cout);
-  for (const OvGcRGBAMaterial& m : materials) {
-    if (write)
-      OvGcMtl_write(std::cout, m);
-    else
-      m.debug(journal, static_cast<OvDebug>(level), false, 0);
-  }
+  // Each material is written as soon as it is read; after a failed write the rest is only
+  // read through.
+  const bool whole = OvGcMtl_read_each(
+      in,
+      [&](const OvGcRGBAMaterial& m) {
+        if (!written) return;
+        if (write)
+          OvGcMtl_write(std::cout, m,
+                        [&](const OvGcMtlDiagnostic& d) { say("warning: " + d.message); });
+        else
+          m.debug(journal, static_cast<OvDebug>(level), false, 0);
+        written = output_ok();
+      },
+      [&](const OvGcMtlDiagnostic& d) {
+        malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
+        say(source + ":" + std::to_string(d.line) + ": " +
+            (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
+      });
+  if (!whole || !written) return kIoFailure;
   return malformed ? kBadInput : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  // Reading standard input flushes nothing: output goes out in blocks, or line by line to
-  // a terminal. Standard error stays tied to standard output, so messages keep their place.
-  interactive = isatty(STDOUT_FILENO) == 1;
-  std::cin.tie(nullptr);
-  std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
   if (args.empty()) return std::cerr << kUsage, kBadInput;
   const std::string command = args[0];
   args.erase(args.begin());
@@ -300,4 +344,24 @@ int main(int argc, char** argv) {
   if (command == "dump") return run_dump(args);
   if (command == "mtl") return run_mtl(args);
   return fail("unknown command '" + command + "' (try ovgc --help)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  // Reading standard input flushes nothing: output goes out in blocks, or line by line to
+  // a terminal. Standard error stays tied to standard output, so messages keep their place.
+  interactive = isatty(STDOUT_FILENO) == 1;
+  std::cin.tie(nullptr);
+  try {
+    const int status = run(std::vector<std::string>(argv + 1, argv + argc));
+    if (status == kIoFailure) return status;
+    errno = 0;
+    std::cout.flush();
+    return output_ok() ? status : kIoFailure;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "ovgc: out of memory\n";  // nothing here may allocate
+    return kOutOfMemory;
+  }
 }

@@ -72,18 +72,17 @@ std::unique_ptr<OvGcColor> parse_color(const std::vector<std::string>& words, st
             " components, got " + std::to_string(at - 1);
     return nullptr;
   }
-  std::string name;
+  OvString name;
   if (at < words.size()) {
     if (at + 2 != words.size()) {
       error = at + 1 == words.size() ? "--name needs a name" : "--name takes one name";
       return nullptr;
     }
-    name = words[at + 1];
+    name = OvString(words[at + 1].data(), words[at + 1].size());  // zero bytes too
   }
-  if (model->components == 4)
-    return std::make_unique<OvGcRGBAColor>(c[0], c[1], c[2], c[3], name.c_str());
-  if (model == &kModels[0]) return std::make_unique<OvGcRGBColor>(c[0], c[1], c[2], name.c_str());
-  return std::make_unique<OvGcHLSColor>(c[0], c[1], c[2], name.c_str());
+  if (model->components == 4) return std::make_unique<OvGcRGBAColor>(c[0], c[1], c[2], c[3], name);
+  if (model == &kModels[0]) return std::make_unique<OvGcRGBColor>(c[0], c[1], c[2], name);
+  return std::make_unique<OvGcHLSColor>(c[0], c[1], c[2], name);
 }
 
 std::vector<std::string> split_line(std::string_view line) {
@@ -130,7 +129,14 @@ std::string format(const OvGcColor& color) {
     out = "hls";
     add(hls->h()), add(hls->l()), add(hls->s());
   }
-  if (color.get_name().length() > 0) out.append(" --name ").append(color.get_name().c_str());
+  const OvString& name = color.get_name();
+  if (name.length() == 0) return out;
+  // A line break would end the colour's line: it is written as a blank.
+  out.append(" --name ");
+  for (std::size_t i = 0; i < name.length(); ++i) {
+    const char c = name.c_str()[i];
+    out += c == '\n' || c == '\r' ? ' ' : c;
+  }
   return out;
 }
 

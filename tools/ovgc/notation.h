@@ -26,7 +26,8 @@ std::vector<std::string> split_line(std::string_view line);
 /// `model` is rgb, rgba or hls; gives the converted colour, null when memory ran out.
 std::unique_ptr<OvGcColor> convert(const OvGcColor& color, std::string_view model);
 
-/// The colour in the notation above, numbers in their shortest round-trip form.
+/// The colour in the notation above, numbers in their shortest round-trip form; line breaks
+/// in the name are written as blanks, so that the colour stays on one line.
 std::string format(const OvGcColor& color);
 
 }  // namespace tool
