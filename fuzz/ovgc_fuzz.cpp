@@ -238,9 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool preset = in.byte() & 1;
         OvGcColor* result = preset ? &stale : nullptr;
         (a.*kConversions[k])(result);
-        const bool composed = (k == 0 && a.type() == OvGcRGBAColor::type_id()) ||
-                              (k == 2 && a.type() == OvGcHLSColor::type_id());
-        if (preset) expected_calls += composed ? 2 : 1;
+        if (preset) ++expected_calls;  // once, also for a conversion in two steps
         REQUIRE(result != nullptr && result != &stale);
         REQUIRE(result->type() == kResultTypes[k]);
         pool[in.byte() % 6].reset(result);

@@ -1,6 +1,7 @@
 // libFuzzer target: the input is read as a material file. Reading never fails; what it
 // gives stays in range, writes a file that reads back into equal materials with no
-// diagnostic but for duplicate names, and writing is stable from then on.
+// diagnostic but for duplicate names, and writing is stable from then on. Run with
+// -dict=fuzz/mtl.dict; a few kilobytes of input reach every statement.
 
 #include <cmath>
 #include <cstdint>
@@ -65,8 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<OvGcRGBAMaterial> second = read(once, diagnosed);
   REQUIRE(!diagnosed);
   REQUIRE(breaks || same(first, second));  // line breaks inside texts are written as blanks
-  const std::string twice = write(second);
-  const std::vector<OvGcRGBAMaterial> third = read(twice, diagnosed);
-  REQUIRE(!diagnosed && same(second, third));
+  REQUIRE(write(second) == once);          // stable from the first writing on
   return 0;
 }

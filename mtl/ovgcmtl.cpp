@@ -4,6 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -301,8 +303,7 @@ class Lines {
       if (at_ == end_ && !fill()) return any && failure_.empty();
       if (!any && after_cr_ && chunk_[at_] == '\n') ++at_;  // the LF of a CRLF split by a fill
       after_cr_ = false;
-      std::size_t stop = at_;
-      while (stop < end_ && chunk_[stop] != '\n' && chunk_[stop] != '\r') ++stop;
+      const std::size_t stop = next_break();
       if (!too_long && line.size() + (stop - at_) > kMaxLine) {
         too_long = true;
         line.clear();
@@ -327,7 +328,20 @@ class Lines {
   const std::string& failure() const { return failure_; }
 
  private:
+  /// Where the next LF or CR is, or end_; each is looked for once a chunk.
+  std::size_t next_break() {
+    const auto find = [this](std::size_t& cached, char c) {
+      if (cached != kUnknown && cached >= at_) return;
+      const void* hit = std::memchr(chunk_ + at_, c, end_ - at_);
+      cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - chunk_) : end_;
+    };
+    find(lf_, '\n');
+    find(cr_, '\r');
+    return std::min(lf_, cr_);
+  }
+
   bool fill() {
+    lf_ = cr_ = kUnknown;
     if (!failure_.empty()) return false;
     std::streamsize got = 0;
     try {
@@ -348,6 +362,8 @@ class Lines {
   std::streambuf& in_;
   char chunk_[4096];
   std::size_t at_ = 0, end_ = 0;
+  static constexpr std::size_t kUnknown = SIZE_MAX;
+  std::size_t lf_ = kUnknown, cr_ = kUnknown;  // the next LF and CR, once looked for
   bool after_cr_ = false;
   std::string failure_;
 };
