@@ -44,6 +44,8 @@ const char kUsage[] =
     "  mtl       read a Wavefront material library       ovgc mtl scene.mtl --level 2\n"
     "\n"
     "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE.\n"
+    "Exit status: 0 done (compare: equal), 1 unequal, 2 bad usage or input, 3 a read or\n"
+    "write failed, 4 out of memory.\n"
     "ovgc COMMAND --help tells more; ovgc --version gives the version.\n";
 
 const char kConvertUsage[] =
@@ -83,7 +85,8 @@ const char kMtlUsage[] =
     "Reads the materials of a Wavefront .mtl file (standard input for -). Dumps each one at\n"
     "level N (3 by default), or with --write writes the file back normalised, in the\n"
     "statements the material holds. Diagnostics go to standard error with their line\n"
-    "numbers; the exit status is 2 when a line was malformed.\n"
+    "numbers; the exit status is 2 when a line was malformed, 3 when the file cannot be\n"
+    "read.\n"
     "\n"
     "example: ovgc mtl scene.mtl --level 2\n";
 
