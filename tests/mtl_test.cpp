@@ -508,3 +508,17 @@ TEST(MtlFiles, WriterTellsWhatItCannotCarry) {
     EXPECT_FALSE(back.materials[1] == m);
   }
 }
+
+TEST(MtlFiles, NumbersAsTheProgramReadsThem) {
+  const Read got = read_text("newmtl m\nillum +5\nNs +500\nKd 1e-400 -1e-400 .5\nillum +-5\n");
+  ASSERT_EQ(got.materials.size(), 1u);
+  EXPECT_TRUE(got.materials[0].is_fresnel_reflection_enabled());
+  EXPECT_EQ(got.materials[0].get_shininess(), 64.0);
+  const OvGcRGBAColor& kd = got.materials[0].get_diffuse_color_rgba();
+  EXPECT_EQ(kd.r(), 0.0);
+  EXPECT_TRUE(std::signbit(kd.g()));
+  EXPECT_EQ(kd.b(), 0.5);
+  ASSERT_EQ(got.diagnostics.size(), 1u);
+  EXPECT_EQ(got.diagnostics[0].line, 5);
+  EXPECT_EQ(got.diagnostics[0].message, "'illum' takes one integer");
+}
