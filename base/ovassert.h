@@ -9,6 +9,10 @@ using QrvAssertionHandler = void (*)(const char* file, int line);
 /// lets failed checks pass in silence. Read at every check, without synchronisation.
 extern OVBASE_API QrvAssertionHandler qrv_assertion_handler;
 
+/// A ready handler: writes "FILE:LINE: check failed" and a line break on standard error.
+/// Install it with `qrv_assertion_handler = Ov_StderrAssertionHandler;`.
+OVBASE_API void Ov_StderrAssertionHandler(const char* file, int line);
+
 /// Hands a failed check to qrv_assertion_handler, when one is set.
 OVBASE_API void Ov_ReportFailedCheck(const char* file, int line);
 

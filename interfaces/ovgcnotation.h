@@ -1,10 +1,14 @@
 #ifndef OVGCNOTATION_H
 #define OVGCNOTATION_H
 
-// Colours and numbers as people write them.
+// Colours and numbers as people write them: CSS colour strings, hexadecimal, the CSS named
+// colours and the library's own notation; the sRGB transfer functions.
 
+#include <memory>
+#include <string>
 #include <string_view>
 
+#include "ovgccolor_i.h"
 #include "ovgcdefs.h"
 
 /// Why a word is not a number.
@@ -21,5 +25,65 @@ OVGC_API OvGcNumberError OvGc_parse_number(std::string_view word, double& value)
 /// [`min`, `max`]. `value` is written only on NONE.
 OVGC_API OvGcNumberError OvGc_parse_integer(std::string_view word, long& value, long min,
                                             long max) noexcept;
+
+/// Reads one colour, with blanks allowed around it, in any of these notations (letters in
+/// any case), optionally followed by `--name NAME` (the rest of the text, without the
+/// blanks around it):
+/// - the library's own: `rgb R G B`, `rgba R G B A` or `hls H L S`, components in the
+///   model's scale, clamped by the colour as its constructor does;
+/// - CSS hex: `#rgb`, `#rgba`, `#rrggbb`, `#rrggbbaa`;
+/// - CSS `rgb()` and `rgba()`, legacy (`rgb(255, 128, 0)`, `rgba(255, 128, 0, 0.5)`: all
+///   channels numbers or all percentages) or modern (`rgb(255 128 0 / 50%)`);
+/// - CSS `hsl()` and `hsla()`, legacy (`hsl(30, 100%, 50%)`) or modern
+///   (`hsl(30deg 100% 50% / 0.5)`), the hue a number of degrees or an angle in `deg`,
+///   `rad`, `grad` or `turn`;
+/// - the 148 CSS named colours and `transparent`.
+/// As CSS does, a hue is wrapped into [0, 360) and every other channel clamped into its
+/// range before the colour is made. A colour written without alpha is an OvGcRGBColor, or
+/// an OvGcHLSColor for hsl(); one with alpha is an OvGcRGBAColor, its components
+/// premultiplied by alpha, as the library's RGBA colours count them. CSS colours are
+/// unnamed unless `--name` follows. Numbers take the syntax of OvGc_parse_number.
+/// Gives a new colour the caller owns, or null: then `error`, when given, says what was
+/// not understood (empty when memory ran out).
+OVGC_API std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text,
+                                                     std::string* error = nullptr) noexcept;
+
+/// The ways OvGc_format_color writes a colour.
+enum class OvGcNotation {
+  OWN,       ///< the library's notation, in the colour's model, numbers in shortest form
+  HEX,       ///< `#rrggbb`, or `#rrggbbaa` when alpha is below 1
+  CSS_RGB,   ///< `rgb(255 128 0)`, or `rgb(255 128 0 / 0.5)` when alpha is below 1
+  CSS_HSL,   ///< `hsl(30 100% 50%)`, or with ` / 0.5` when alpha is below 1
+  CSS_NAME,  ///< the first CSS name (alphabetically) of the colour's value, else as HEX
+};
+
+/// Writes `color` in `notation`, followed by ` --name NAME` when it has a name (a line
+/// break in the name written as a blank, so that the text stays on one line). The CSS
+/// notations write the colour's straight sRGB values: an HLS colour converted, an RGBA
+/// colour divided by its alpha and capped at 1 as its conversions do, and one whose alpha
+/// is within 1e-12 of 0 as transparent black. HEX, CSS_RGB and CSS_NAME round each channel
+/// to 8 bits as CSS does (value × 255 to the nearest, halves up, and a value within 1e-12
+/// of a half step up, so that 0.1 computed as 0.09999999999999998 still gives 26);
+/// CSS_HSL writes hue, percentages and alpha to 12 significant digits. NaN counts as 0.
+/// Empty when memory ran out.
+OVGC_API std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept;
+
+/// @{
+/// The sRGB transfer functions of IEC 61966-2-1, on one component: decoding an encoded
+/// value (what CSS and hexadecimal colours mean) into linear light, and encoding it back.
+/// Piecewise, with the standard's constants: linear below 0.04045 encoded (0.0031308
+/// linear), a 2.4 power above. A negative value is mapped as its magnitude, keeping its
+/// sign; NaN stays NaN.
+OVGC_API double OvGc_srgb_to_linear(double encoded) noexcept;
+OVGC_API double OvGc_linear_to_srgb(double linear) noexcept;
+/// @}
+
+/// @{
+/// The transfer functions on a colour's red, green and blue: a new colour of the same model
+/// and name that the caller owns, or null when memory ran out. An RGBA colour's straight
+/// components are transformed (its alpha stays); an HLS colour goes through RGB and back.
+OVGC_API std::unique_ptr<OvGcColor> OvGc_srgb_to_linear(const OvGcColor& color) noexcept;
+OVGC_API std::unique_ptr<OvGcColor> OvGc_linear_to_srgb(const OvGcColor& color) noexcept;
+/// @}
 
 #endif

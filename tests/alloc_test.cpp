@@ -3,8 +3,10 @@
 // and so on until it completes. This binary replaces the global operator new and delete to
 // count blocks and refuse one on demand.
 
+#include <ovgcconvert.h>
 #include <ovgchlscolor_i.h>
 #include <ovgcmtl.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -233,6 +236,50 @@ class AllocationFailure : public HookTest {
                      }});
   }
 
+  /// Reading, writing and transferring colours as text: null or empty when memory runs out.
+  void add_notation_rows(const std::vector<const OvGcColor*>& colors) {
+    for (const char* text : {"hsl(30 100% 50% / 0.5) --name a name long enough for the heap",
+                             "rgb 1 0.5 0 --name a name long enough for the heap", "#ff8000",
+                             "not a colour, and a message long enough for the heap"})
+      rows_.push_back({std::string("parse '") + text + "'", [text](Fault& f) {
+                         std::string want_error, error;
+                         const std::unique_ptr<OvGcColor> want =
+                             OvGc_parse_color(text, &want_error);
+                         f.arm();
+                         const std::unique_ptr<OvGcColor> got = OvGc_parse_color(text, &error);
+                         const bool failed = f.disarm();
+                         if (!failed) {
+                           EXPECT_EQ(got == nullptr, want == nullptr);
+                           EXPECT_EQ(error, want_error);
+                         } else {
+                           EXPECT_TRUE(!got || same(*got, *want));
+                         }
+                       }});
+    for (const OvGcColor* c : colors) {
+      const std::string who = c->class_name().c_str() + std::string(" '") + c->get_name().c_str();
+      for (OvGcNotation n : {OvGcNotation::OWN, OvGcNotation::HEX, OvGcNotation::CSS_HSL})
+        rows_.push_back({who + "' formatted", [c, n](Fault& f) {
+                           const std::string want = OvGc_format_color(*c, n);
+                           f.arm();
+                           const std::string got = OvGc_format_color(*c, n);
+                           const bool failed = f.disarm();
+                           EXPECT_EQ(got, failed ? std::string() : want);
+                         }});
+      rows_.push_back({who + "' decoded from sRGB", [c](Fault& f) {
+                         f.arm();
+                         const std::unique_ptr<OvGcColor> got = OvGc_srgb_to_linear(*c);
+                         const bool failed = f.disarm();
+                         EXPECT_EQ(got == nullptr, failed);
+                       }});
+      rows_.push_back({who + "' converted by value", [c](Fault& f) {
+                         f.arm();
+                         const std::optional<OvGcRGBAColor> got = OvGc_convert<OvGcRGBAColor>(*c);
+                         const bool failed = f.disarm();
+                         EXPECT_EQ(!got, failed);
+                       }});
+    }
+  }
+
   std::vector<Row> rows_;
 };
 
@@ -260,6 +307,7 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
   hls_material.colors[0].set_name(long_text);
   add_material_rows(material, {&rgb, &long_hls}, hls_material);
   add_material_rows(long_material, {&hls, &long_rgb}, material);
+  add_notation_rows({&long_rgb, &long_rgba, &long_hls});
   long steps = 0;
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.name);

@@ -1,5 +1,9 @@
 #include <ovstring.h>
 
+#include <sstream>
+#include <string>
+#include <string_view>
+
 #include "ovgctest.h"
 
 namespace {
@@ -185,4 +189,37 @@ TEST(OvAssert, FailedCheckCallsHookWithPlace) {
   OV_CHECK(false);
   qrv_assertion_handler = saved;
   EXPECT_EQ(calls, 1);
+}
+
+TEST(OvString, WorksWithStdStringAndStringView) {
+  const std::string text("a\0b", 3);
+  const OvString from_string = text;  // implicit, so set_name(std::string) compiles
+  const OvString from_view(std::string_view("a\0b", 3));
+  EXPECT_EQ(from_string.length(), 3u);
+  EXPECT_TRUE(from_string == from_view);
+  EXPECT_TRUE(from_string == text);
+  EXPECT_TRUE(text == from_string);
+  EXPECT_TRUE(from_string == std::string_view("a\0b", 3));
+  EXPECT_TRUE(from_string != "a");  // a C string ends at its first zero byte
+  EXPECT_TRUE(OvString("abc") == "abc");
+  EXPECT_TRUE("abc" == OvString("abc"));
+  EXPECT_TRUE(OvString() == static_cast<const char*>(nullptr));
+  EXPECT_TRUE(OvString("abc") != std::string("abd"));
+  const std::string_view view = from_string;
+  EXPECT_EQ(view.size(), 3u);
+  EXPECT_EQ(from_string.str(), text);
+  std::ostringstream out;
+  out << from_string << '|' << OvString("x");
+  EXPECT_EQ(out.str(), std::string("a\0b|x", 5));
+}
+
+TEST(OvAssert, ReadyHandlerWritesFileAndLineToStandardError) {
+  const QrvAssertionHandler saved = qrv_assertion_handler;
+  qrv_assertion_handler = Ov_StderrAssertionHandler;
+  ::testing::internal::CaptureStderr();
+  const int line = __LINE__ + 1;
+  OV_CHECK(false);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  qrv_assertion_handler = saved;
+  EXPECT_EQ(said, std::string(__FILE__) + ":" + std::to_string(line) + ": check failed\n");
 }

@@ -6,7 +6,7 @@ set -eu
 names="($2)"
 symbols=$(nm -D --defined-only -C "$1" | sed -E 's/^[0-9a-f]+ [A-Za-z] //')
 [ -n "$symbols" ] || { echo "no symbols read from $1"; exit 1; }
-stray=$(printf '%s\n' "$symbols" | grep -vE "^(${names}(::|\(|$)|(vtable|typeinfo|typeinfo name) for ${names}$|(non-)?virtual thunk to ${names}::)" || true)
+stray=$(printf '%s\n' "$symbols" | grep -vE "^(${names}(::|\(|\[abi:|$)|(vtable|typeinfo|typeinfo name) for ${names}$|(non-)?virtual thunk to ${names}::)" || true)
 if [ -n "$stray" ]; then
   echo "$1 exports beyond ${names}:"
   printf '%s\n' "$stray"

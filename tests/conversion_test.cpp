@@ -1,5 +1,6 @@
 // Conversion between the colour models, and assignment and comparison across them.
 
+#include <ovgcconvert.h>
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -7,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ovgctest.h"
 
@@ -315,4 +318,24 @@ TEST_F(CrossModel, DifferentNamesAreNeverEqualAcrossModels) {
       if (a != b) {
         EXPECT_FALSE(a->is_equal_to(*b, 1e300));
       }
+}
+
+TEST(OneCallConversion, ByValueAndOwned) {
+  const OvGcRGBColor sea(0.25, 0.5, 0.75, "sea");
+  const std::optional<OvGcHLSColor> hls = OvGc_convert<OvGcHLSColor>(sea);
+  ASSERT_TRUE(hls);
+  EXPECT_EQ(hls->h(), 210.0);
+  EXPECT_EQ(hls->l(), 0.5);
+  EXPECT_EQ(hls->s(), 0.5);
+  EXPECT_EQ(hls->get_name(), "sea");
+  const std::unique_ptr<OvGcRGBAColor> rgba = OvGc_converted<OvGcRGBAColor>(*hls);
+  ASSERT_TRUE(rgba);
+  EXPECT_EQ(rgba->a(), 1.0);
+  EXPECT_TRUE(*rgba == sea);
+  const std::optional<OvGcRGBColor> back = OvGc_convert<OvGcRGBColor>(*rgba);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(*back == sea);
+  OvGcRGBColor named;
+  named.set_name(std::string("from a std::string"));
+  EXPECT_EQ(named.get_name(), "from a std::string");
 }

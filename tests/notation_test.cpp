@@ -1,9 +1,16 @@
-// The number syntax that the program and the material reader share.
+// Colours and numbers as people write them: the number syntax that the program and the
+// material reader share, CSS and hexadecimal colours, and the sRGB transfer functions.
 
+#include <ovgchlscolor_i.h>
 #include <ovgcnotation.h>
+#include <ovgcrgbacolor_i.h>
+#include <ovgcrgbcolor_i.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ovgctest.h"
 
@@ -85,4 +92,292 @@ TEST(OvGcNumber, Integers) {
     EXPECT_EQ(OvGc_parse_integer(r.word, value, -10, 9), r.error);
     EXPECT_EQ(value, r.error == E::NONE ? r.value : 42);
   }
+}
+
+namespace {
+
+/// The text's colour written as hex, or "error: " and the message.
+std::string as_hex(const std::string& text) {
+  std::string error;
+  const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+  return color ? OvGc_format_color(*color, OvGcNotation::HEX) : "error: " + error;
+}
+
+}  // namespace
+
+TEST(OvGcNotationParse, HexForms) {
+  const struct {
+    const char* text;
+    const char* hex;
+  } rows[] = {
+      {"#f80", "#ff8800"},
+      {"#F80", "#ff8800"},
+      {"#f808", "#ff880088"},
+      {"#ff8000", "#ff8000"},
+      {"#FF8000", "#ff8000"},
+      {"#ff800080", "#ff800080"},
+      {"#00000000", "#00000000"},
+      {"  #abc  ", "#aabbcc"},
+      {"#ff8000 --name sunset", "#ff8000 --name sunset"},
+      {"#ff80", "#00000000"},  // alpha 0: premultiplied, the colour says nothing more
+      {"#", "error: '#' is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)"},
+      {"#12", "error: '#12' is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)"},
+      {"#12345", "error: '#12345' is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)"},
+      {"#ggg", "error: '#ggg' is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)"},
+      {"#fff junk", "error: '#fff junk' is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(as_hex(r.text), r.hex);
+  }
+}
+
+TEST(OvGcNotationParse, RgbFunctions) {
+  const struct {
+    const char* text;
+    const char* hex;
+  } rows[] = {
+      {"rgb(255, 128, 0)", "#ff8000"},
+      {"rgb(255,128,0)", "#ff8000"},
+      {"RGB( 255 , 128 , 0 )", "#ff8000"},
+      {"rgba(255, 128, 0, 0.5)", "#ff800080"},
+      {"rgba(255, 128, 0, 50%)", "#ff800080"},
+      {"rgb(255, 128, 0, 1)", "#ff8000"},
+      {"rgb(100%, 50%, 0%)", "#ff8000"},
+      {"rgb(255 128 0)", "#ff8000"},
+      {"rgb(255 128 0 / 0.25)", "#ff800040"},
+      {"rgb(255 128 0 / 25%)", "#ff800040"},
+      {"rgb(255 128 0/0.25)", "#ff800040"},
+      {"rgba(255 128 0)", "#ff8000"},
+      {"rgb(100% 128 0%)", "#ff8000"},    // the modern form mixes numbers and percentages
+      {"rgb(300 -20 127.5)", "#ff0080"},  // clamped; 127.5 rounds up
+      {"rgb(150% 50% 0%)", "#ff8000"},
+      {"rgb(255 0 0 / 2)", "#ff0000"},
+      {"rgb(255 0 0 / -1)", "#00000000"},
+      {"rgb(1e2 0 0)", "#640000"},
+      {"rgb(255, 50%, 0)", "error: legacy rgb() takes three numbers or three percentages"},
+      {"rgb(255 128)", "error: rgb() takes three values, got 2"},
+      {"rgb(255 128 0 0)",
+       "error: rgb() takes three values, then / and an alpha; cannot place '0'"},
+      {"rgb(255, 128)", "error: rgb() takes three values, got 2"},
+      {"rgb(255, 128, 0, 1, 1)",
+       "error: 'rgb(255, 128, 0, 1, 1)' takes three or four values separated by commas"},
+      {"rgb(255, , 0)", "error: 'rgb(255, , 0)' takes three or four values separated by commas"},
+      {"rgb(255 128 0 /)", "error: rgb() takes one alpha after /"},
+      {"rgb(255 128 0 / 1 2)", "error: rgb() takes one alpha after /"},
+      {"rgb(255 128 0", "error: 'rgb(' has no closing parenthesis"},
+      {"rgb(255 128 0) x", "error: cannot place 'x' after the colour"},
+      {"rgb(none 0 0)", "error: 'none' is not supported"},
+      {"rgb(red 0 0)", "error: 'red' is not a number"},
+      {"rgb(1e999 0 0)", "error: '1e999' is out of the range of a double"},
+      {"lab(50% 40 59)",
+       "error: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), hsla())"},
+      {"color(srgb 1 0 0)",
+       "error: 'color()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
+       "hsla())"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(as_hex(r.text), r.hex);
+  }
+}
+
+TEST(OvGcNotationParse, HslFunctions) {
+  const struct {
+    const char* text;
+    const char* hex;
+  } rows[] = {
+      {"hsl(30 100% 50%)", "#ff8000"},
+      {"hsl(30, 100%, 50%)", "#ff8000"},
+      {"hsla(30, 100%, 50%, 0.5)", "#ff800080"},
+      {"hsl(30deg 100% 50%)", "#ff8000"},
+      {"hsl(30DEG 100% 50%)", "#ff8000"},
+      {"hsl(0.5235987755982988rad 100% 50%)", "#ff8000"},
+      {"hsl(33.333333333333336grad 100% 50%)", "#ff8000"},
+      {"hsl(0.08333333333333333turn 100% 50%)", "#ff8000"},
+      {"hsl(390 100% 50%)", "#ff8000"},   // wrapped
+      {"hsl(-330 100% 50%)", "#ff8000"},  // wrapped
+      {"hsl(780 100% 37.5%)", as_hex("hsl(60 100% 37.5%)").c_str()},
+      {"hsl(360 100% 50%)", "#ff0000"},
+      {"hsl(30 150% 50%)", "#ff8000"},  // clamped
+      {"hsl(30 100 50)", "#ff8000"},    // the modern form takes numbers too
+      {"hsl(0 80% 50%)", "#e61a1a"},    // 0.1 × 255 = 25.5 rounds up
+      {"hsl(120 100% 25% / 50%)", "#00800080"},
+      {"hsl(30, 100, 50)", "error: legacy hsl() takes its saturation and lightness as percentages"},
+      {"hsl(30% 100% 50%)", "error: the hue of hsl() is a number or an angle, not '30%'"},
+      {"hsl(30px 100% 50%)", "error: '30px' is not a number"},
+      {"hsl(30 100% 50%) 1", "error: cannot place '1' after the colour"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(as_hex(r.text), r.hex);
+  }
+}
+
+TEST(OvGcNotationParse, NamedColoursAndTheLibrarysOwn) {
+  const struct {
+    const char* text;
+    const char* hex;
+  } rows[] = {
+      {"rebeccapurple", "#663399"},
+      {"RebeccaPurple", "#663399"},
+      {"CORNFLOWERBLUE", "#6495ed"},
+      {"gray", "#808080"},
+      {"grey", "#808080"},
+      {"green", "#008000"},
+      {"aliceblue", "#f0f8ff"},
+      {"yellowgreen", "#9acd32"},
+      {"transparent", "#00000000"},
+      {"  red  --name  warning  ", "#ff0000 --name warning"},
+      {"rgb 1 0.5 0", "#ff8000"},
+      {"RGB 1 0.5 0", "#ff8000"},
+      {"hls 30 0.5 1", "#ff8000"},
+      {"rgba 0.5 0.25 0 0.5", "#ff800080"},  // premultiplied: straight (1, 0.5, 0)
+      {"rgb 2 -1 0.5 --name deep sea", "#ff0080 --name deep sea"},
+      {"reddish",
+       "error: 'reddish' is not a colour (expected rgb, rgba or hls and components, "
+       "#hex, rgb(), hsl() or a CSS colour name)"},
+      {"red green",
+       "error: 'red green' is not a colour (expected rgb, rgba or hls and "
+       "components, #hex, rgb(), hsl() or a CSS colour name)"},
+      {"",
+       "error: no colour given (expected a colour such as rgb 1 0.5 0, #ff8000 or hsl(30 "
+       "100% 50%))"},
+      {"red --name", "error: --name needs a name"},
+      {"rgb 1 0", "error: rgb takes 3 components, got 2"},
+      {"rgb 1 0 0 1", "error: rgb takes 3 components; cannot place '1'"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(as_hex(r.text), r.hex);
+  }
+}
+
+TEST(OvGcNotationParse, ModelsAndPremultipliedAlpha) {
+  const auto parsed = [](const char* text) { return OvGc_parse_color(text); };
+  EXPECT_NE(OvGcRGBColor::cast(parsed("#ff8000").get()), nullptr);
+  EXPECT_NE(OvGcRGBColor::cast(parsed("red").get()), nullptr);
+  EXPECT_NE(OvGcRGBColor::cast(parsed("rgb(1 2 3)").get()), nullptr);
+  EXPECT_NE(OvGcHLSColor::cast(parsed("hsl(30 100% 50%)").get()), nullptr);
+  const std::unique_ptr<OvGcColor> alpha = parsed("rgb(255 128 0 / 0.5)");
+  const auto* rgba = OvGcRGBAColor::cast(alpha.get());
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->r(), 0.5);
+  EXPECT_EQ(rgba->g(), 128 / 255.0 * 0.5);
+  EXPECT_EQ(rgba->a(), 0.5);
+  OvGcColor* straight = nullptr;
+  alpha->as_rgb(straight);  // the straight colour comes back when converted
+  EXPECT_TRUE(*std::unique_ptr<OvGcColor>(straight) == OvGcRGBColor(1, 128 / 255.0, 0, ""));
+  const std::unique_ptr<OvGcColor> hls = parsed("hsl(780 100% 37.5%)");
+  EXPECT_EQ(OvGcHLSColor::cast(hls.get())->h(), 60.0);
+  const std::unique_ptr<OvGcColor> named = parsed("rgb 1 0 0 --name a\nb");
+  EXPECT_EQ(named->get_name(), "a\nb");
+  EXPECT_EQ(parsed("hsl(").get(), nullptr);  // no error asked for
+}
+
+TEST(OvGcNotationFormat, EveryNotation) {
+  const OvGcRGBColor orange(1, 0.5, 0, "");
+  const OvGcRGBAColor glass(0.5, 0.25, 0, 0.5, "glass");
+  const OvGcHLSColor dusk(210, 0.5, 0.25, "");
+  const OvGcRGBAColor clear(0.3, 0.3, 0.3, 0, "");
+  const struct {
+    const OvGcColor& color;
+    OvGcNotation notation;
+    const char* text;
+  } rows[] = {
+      {orange, OvGcNotation::OWN, "rgb 1 0.5 0"},
+      {orange, OvGcNotation::HEX, "#ff8000"},
+      {orange, OvGcNotation::CSS_RGB, "rgb(255 128 0)"},
+      {orange, OvGcNotation::CSS_HSL, "hsl(30 100% 50%)"},
+      {orange, OvGcNotation::CSS_NAME, "#ff8000"},
+      {glass, OvGcNotation::OWN, "rgba 0.5 0.25 0 0.5 --name glass"},
+      {glass, OvGcNotation::HEX, "#ff800080 --name glass"},
+      {glass, OvGcNotation::CSS_RGB, "rgb(255 128 0 / 0.5) --name glass"},
+      {glass, OvGcNotation::CSS_HSL, "hsl(30 100% 50% / 0.5) --name glass"},
+      {dusk, OvGcNotation::OWN, "hls 210 0.5 0.25"},
+      {dusk, OvGcNotation::HEX, "#60809f"},
+      {dusk, OvGcNotation::CSS_HSL, "hsl(210 25% 50%)"},
+      {clear, OvGcNotation::HEX, "#00000000"},
+      {clear, OvGcNotation::CSS_NAME, "transparent"},
+      {OvGcRGBColor(0, 1, 1, ""), OvGcNotation::CSS_NAME, "aqua"},  // also cyan
+      {OvGcRGBColor(0.4, 0.2, 0.6, ""), OvGcNotation::CSS_NAME, "rebeccapurple"},
+      {OvGcRGBColor(kNaN, 0, 0, ""), OvGcNotation::HEX, "#000000"},
+      {OvGcRGBColor(0.1, 0.2, 0.3, "two\nlines"), OvGcNotation::HEX, "#1a334d --name two lines"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(OvGc_format_color(r.color, r.notation), r.text);
+  }
+}
+
+TEST(OvGcNotationFormat, EightBitRoundingIsCss) {
+  // × 255, nearest, halves up; a half that double arithmetic misses by a hair still goes up.
+  const struct {
+    double value;
+    int byte;
+  } rows[] = {{0.0, 0},   {1.0, 255},         {0.5, 128},        {127.5 / 255, 128},
+              {0.1, 26},  {0.5 - 0.4, 26},    {25.49 / 255, 25}, {-0.1, 0},
+              {1.5, 255}, {1.0 / 255 * 3, 3}, {254.5 / 255, 255}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    char want[8];
+    std::snprintf(want, sizeof want, "#%02x0000", r.byte);
+    EXPECT_EQ(OvGc_format_color(OvGcRGBColor(r.value, 0, 0, ""), OvGcNotation::HEX), want);
+  }
+}
+
+TEST(OvGcSrgb, BreakPointsAndInverse) {
+  // The standard's constants: 0.04045 encoded is 0.0031308 linear within its rounding.
+  EXPECT_EQ(OvGc_srgb_to_linear(0.04045), 0.04045 / 12.92);
+  EXPECT_NEAR(OvGc_srgb_to_linear(0.04045), 0.0031308, 1e-7);
+  EXPECT_EQ(OvGc_linear_to_srgb(0.0031308), 0.0031308 * 12.92);
+  EXPECT_NEAR(OvGc_linear_to_srgb(0.0031308), 0.04045, 1e-7);
+  EXPECT_EQ(OvGc_srgb_to_linear(0.0), 0.0);
+  EXPECT_EQ(OvGc_srgb_to_linear(1.0), 1.0);
+  EXPECT_NEAR(OvGc_linear_to_srgb(1.0), 1.0, 1e-15);  // 1.055 - 0.055 in doubles
+  EXPECT_NEAR(OvGc_srgb_to_linear(0.5), 0.21404114048223255, 1e-15);
+  EXPECT_NEAR(OvGc_linear_to_srgb(0.5), 0.7353569830524495, 1e-15);
+  // Just either side of the break, both pieces agree to within the standard's own gap.
+  const double below = std::nextafter(0.04045, 0.0), above = std::nextafter(0.04045, 1.0);
+  EXPECT_NEAR(OvGc_srgb_to_linear(above) - OvGc_srgb_to_linear(below), 0.0, 1e-8);
+  EXPECT_EQ(OvGc_srgb_to_linear(-0.5), -OvGc_srgb_to_linear(0.5));
+  EXPECT_TRUE(std::isnan(OvGc_srgb_to_linear(kNaN)));
+  // Each is the other's inverse, but for the standard's own gap between its break points
+  // (0.0031308 × 12.92 is 0.040449936, not 0.04045).
+  double worst = 0, worst_at_break = 0;
+  for (int i = 0; i <= 100000; ++i) {
+    const double v = i / 100000.0;
+    const double error = std::max(std::fabs(OvGc_linear_to_srgb(OvGc_srgb_to_linear(v)) - v),
+                                  std::fabs(OvGc_srgb_to_linear(OvGc_linear_to_srgb(v)) - v));
+    double& into =
+        (v > 0.0031 && v < 0.0032) || (v > 0.0404 && v < 0.0405) ? worst_at_break : worst;
+    into = std::max(into, error);
+  }
+  EXPECT_LT(worst, 1e-15);
+  EXPECT_LT(worst_at_break, 1e-7);
+  for (int k = 0; k < 256; ++k) {  // every 8-bit value comes back
+    SCOPED_TRACE(k);
+    const OvGcRGBColor c(k / 255.0, 0, 0, "");
+    const std::unique_ptr<OvGcColor> there = OvGc_srgb_to_linear(c);
+    const std::unique_ptr<OvGcColor> back = OvGc_linear_to_srgb(*there);
+    EXPECT_EQ(OvGc_format_color(*back, OvGcNotation::HEX), OvGc_format_color(c, OvGcNotation::HEX));
+  }
+}
+
+TEST(OvGcSrgb, ColoursOfEveryModelKeepModelNameAndAlpha) {
+  const std::unique_ptr<OvGcColor> rgb = OvGc_srgb_to_linear(OvGcRGBColor(0.5, 1, 0, "n"));
+  ASSERT_NE(OvGcRGBColor::cast(rgb.get()), nullptr);
+  EXPECT_EQ(OvGcRGBColor::cast(rgb.get())->r(), OvGc_srgb_to_linear(0.5));
+  EXPECT_EQ(rgb->get_name(), "n");
+  const std::unique_ptr<OvGcColor> rgba = OvGc_srgb_to_linear(OvGcRGBAColor(0.25, 0.5, 0, 0.5, ""));
+  const auto* a = OvGcRGBAColor::cast(rgba.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->a(), 0.5);
+  EXPECT_EQ(a->r(), OvGc_srgb_to_linear(0.5) * 0.5);  // the straight value, premultiplied again
+  EXPECT_EQ(a->g(), 0.5);
+  const std::unique_ptr<OvGcColor> hls = OvGc_linear_to_srgb(OvGcHLSColor(0, 0.25, 1, ""));
+  const auto* h = OvGcHLSColor::cast(hls.get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->h(), 0.0);
+  EXPECT_EQ(h->l(), OvGc_linear_to_srgb(0.5) / 2);
 }

@@ -90,7 +90,10 @@ TEST(Tool, BadInputIsAnsweredLineByLine) {
     const char* line;
     const char* message;
   } rows[] = {
-      {"cmyk 1 0 0 0", "unknown model 'cmyk' (expected rgb, rgba or hls)"},
+      {"cmyk 1 0 0 0",
+       "'cmyk 1 0 0 0' is not a colour (expected rgb, rgba or hls and components, #hex, rgb(), "
+       "hsl() or a CSS colour name)"},
+      {"hsl(30 100%)", "hsl() takes three values, got 2"},
       {"rgb 1 0", "rgb takes 3 components, got 2"},
       {"rgba 1 0 0", "rgba takes 4 components, got 3"},
       {"rgb 1 0 0 1", "rgb takes 3 components; cannot place '1'"},
@@ -112,7 +115,7 @@ TEST(Tool, BadInputIsAnsweredLineByLine) {
   const Outcome zero = run("convert --to rgb", std::string("rgb 1\0 0 0\n", 11));
   EXPECT_EQ(zero.err, "ovgc: line 1: '1\\x00' is not a number\n");  // escaped
   const Outcome empty_word = run("convert --to rgb rgb '' 0 0");
-  EXPECT_EQ(empty_word.err, "ovgc: an empty word where a number belongs\n");
+  EXPECT_EQ(empty_word.err, "ovgc: rgb takes 3 components, got 2\n");
   EXPECT_EQ(empty_word.status, 2);
 }
 
@@ -172,7 +175,8 @@ TEST(Tool, UsageErrorsAndHelp) {
       {"mtl a.mtl b.mtl", "ovgc: mtl takes one file; cannot place 'b.mtl'\n"},
       {"mtl", "ovgc: mtl needs a file (- for standard input)\n"},
       {"convert --to", "ovgc: --to needs a value\n"},
-      {"convert --to cmyk rgb 1 0 0", "ovgc: unknown model 'cmyk' (expected rgb, rgba or hls)\n"},
+      {"convert --to cmyk rgb 1 0 0",
+       "ovgc: unknown model 'cmyk' (expected rgb, rgba, hls, hex, css-rgb, css-hsl or css-name)\n"},
       {"convert --to rgb --fast rgb 1 0 0", "ovgc: unknown option '--fast'\n"},
       {"compare rgb 1 0 0", "ovgc: compare needs two colours separated by --\n"},
       {"compare --tolerance x rgb 1 0 0 -- rgb 1 0 0", "ovgc: --tolerance: 'x' is not a number\n"},
@@ -449,4 +453,45 @@ TEST(Tool, NumbersAsTheMaterialReaderReadsThem) {
   expect_run("convert --to rgb rgb 1e400 0 0", "",
              "ovgc: '1e400' is out of the range of a double\n", 2);
   expect_run("dump --level +1 material", "", "", 0);
+}
+
+TEST(Tool, ReadsAndWritesCssAndHex) {
+  const struct {
+    const char* args;
+    const char* out;
+  } rows[] = {
+      {"convert --to hex 'hsl(30 100% 50%)'", "#ff8000\n"},
+      {"convert --to hex 'hsl(0 80% 50%)'", "#e61a1a\n"},
+      {"convert --to hex 'rgb(255, 128, 0)'", "#ff8000\n"},
+      {"convert --to hex 'rgb(255,' 128, '0)'", "#ff8000\n"},  // the words are joined again
+      {"convert --to hex 'rgba(255 128 0 / 50%)'", "#ff800080\n"},
+      {"convert --to css-rgb '#ff8000'", "rgb(255 128 0)\n"},
+      {"convert --to css-hsl '#ff8000'", "hsl(30.1176470588 100% 50%)\n"},
+      {"convert --to css-hsl rgb 1 0.5 0", "hsl(30 100% 50%)\n"},
+      {"convert --to css-name '#663399'", "rebeccapurple\n"},
+      {"convert --to css-name '#663398'", "#663398\n"},
+      {"convert --to hls RebeccaPurple --name rp", "hls 270 0.4 0.49999999999999994 --name rp\n"},
+      {"convert --to rgb '#ff8000' --name sunset", "rgb 1 0.5019607843137255 0 --name sunset\n"},
+      {"convert --to hex --linear '#808080'", "#373737\n"},
+      {"convert --to hex --srgb rgb 0.21586050011389926 0.21586050011389926 0.21586050011389926",
+       "#808080\n"},
+      {"convert --to css-rgb --linear 'rgb(255 0 0 / 0.5)'", "rgb(255 0 0 / 0.5)\n"},
+      {"compare red -- '#ff0000'", "equal\n"},
+      {"compare '#ff0000' -- '#fe0000'", "unequal\n"},
+      {"compare --tolerance 0.01 green -- 'hsl(120 100% 25%)'", "equal\n"},
+  };
+  for (const auto& r : rows) expect_run(r.args, r.out, "", r.out[0] == 'u' ? 1 : 0);
+  const Outcome palette = run("convert --to hex",
+                              "#f80\n# warm colours\n  #abc  \nhsl(120deg 100% 25%)\ntransparent\n"
+                              "red --name alarm\n#nothex\n");
+  EXPECT_EQ(palette.out,
+            "#ff8800\n# warm colours\n#aabbcc\n#008000\n#00000000\n"
+            "#ff0000 --name alarm\n#nothex\n");
+  EXPECT_EQ(palette.status, 0);
+  expect_run("convert --to hex --linear --srgb red", "",
+             "ovgc: --linear and --srgb go in opposite directions; give one\n", 2);
+  expect_run("convert --to hex 'lab(50% 40 59)'", "",
+             "ovgc: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
+             "hsla())\n",
+             2);
 }

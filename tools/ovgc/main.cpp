@@ -178,20 +178,37 @@ bool parse(const std::vector<std::string>& args, std::initializer_list<tool::Opt
   return true;
 }
 
-/// The words of a colour given on the command line, with the name of --name.
-std::vector<std::string> color_words(const tool::Arguments& parsed) {
-  std::vector<std::string> words = parsed.words;
-  const auto name = parsed.options.find("--name");
-  if (name != parsed.options.end()) words.insert(words.end(), {"--name", name->second});
-  return words;
+/// The colour that `words` write, joined by blanks, named by the --name of `parsed` when
+/// it has one; null with `error` set when they write none.
+std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
+                                       const tool::Arguments* parsed, std::string& error) {
+  std::string text;
+  for (const std::string& word : words) text.append(text.empty() ? "" : " ").append(word);
+  std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+  if (!color && error.empty()) error = "out of memory";
+  if (!color || !parsed) return color;
+  const auto name = parsed->options.find("--name");
+  if (name != parsed->options.end()) color->set_name(OvString(name->second));
+  return color;
 }
 
-bool valid_model(const std::string& model) {
-  return model == "rgb" || model == "rgba" || model == "hls";
+using Transfer = std::unique_ptr<OvGcColor> (*)(const OvGcColor&) noexcept;
+
+/// What convert does to each colour: the transfer asked for, if any, then the target.
+struct Conversion {
+  const tool::Target* target;
+  Transfer transfer;
+};
+
+/// `color` converted as `how` says; empty when memory ran out.
+std::string convert_one(const OvGcColor& color, const Conversion& how) {
+  if (!how.transfer) return tool::converted(color, *how.target);
+  const std::unique_ptr<OvGcColor> moved = how.transfer(color);
+  return moved ? tool::converted(*moved, *how.target) : std::string();
 }
 
 /// Converts standard input line by line, in constant memory.
-int convert_stream(const std::string& model) {
+int convert_stream(const Conversion& how) {
   int status = 0;
   char line[kMaxLine + 1];
   for (long number = 1;; ++number) {
@@ -209,19 +226,20 @@ int convert_stream(const std::string& model) {
     // gcount counts the line break too, when there was one; zero bytes stay in the line.
     const auto taken = static_cast<std::size_t>(std::cin.gcount());
     std::string_view text(line, std::cin.eof() ? taken : taken - 1);
-    const std::vector<std::string> words = tool::split_line(text);
-    if (words.empty() || words[0][0] == '#') {
+    const bool blank = text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+    if (blank || tool::is_comment(text)) {
       // Blank lines and comments pass through, so output lines match input lines.
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      if (!write_line(words.empty() ? std::string() : std::string(text))) return kIoFailure;
+      if (!write_line(blank ? std::string() : std::string(text))) return kIoFailure;
     } else {
       std::string error;
-      const std::unique_ptr<OvGcColor> color = tool::parse_color(words, error);
-      const std::unique_ptr<OvGcColor> converted = color ? tool::convert(*color, model) : nullptr;
-      if (converted) {
-        if (!write_line(tool::format(*converted))) return kIoFailure;
+      const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+      const std::string out = color ? convert_one(*color, how) : std::string();
+      if (!out.empty()) {
+        if (!write_line(out)) return kIoFailure;
       } else {
-        status = fail("line " + std::to_string(number) + ": " + (color ? "out of memory" : error));
+        status = fail("line " + std::to_string(number) + ": " +
+                      (color || error.empty() ? "out of memory" : error));
       }
     }
     if (std::cin.eof()) break;
@@ -232,22 +250,29 @@ int convert_stream(const std::string& model) {
 int run_convert(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0;
-  if (!parse(args, {{"--to", true}, {"--name", true}}, kConvertUsage, parsed, status))
+  if (!parse(args, {{"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}},
+             kConvertUsage, parsed, status))
     return status;
   if (parsed.separated) return fail("convert takes no --");
   if (!parsed.has("--to")) return fail("convert needs --to MODEL");
-  const std::string& model = parsed.options["--to"];
-  if (!valid_model(model)) return fail("unknown model '" + model + "' (expected rgb, rgba or hls)");
+  const std::string& to = parsed.options["--to"];
+  Conversion how{tool::find_target(to), nullptr};
+  if (!how.target)
+    return fail("unknown model '" + to + "' (expected " + tool::target_names() + ")");
+  if (parsed.has("--linear") && parsed.has("--srgb"))
+    return fail("--linear and --srgb go in opposite directions; give one");
+  if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;
+  if (parsed.has("--srgb")) how.transfer = &OvGc_linear_to_srgb;
   if (parsed.words.empty() || (parsed.words.size() == 1 && parsed.words[0] == "-")) {
     if (parsed.has("--name")) return fail("--name goes with a colour given on the command line");
-    return convert_stream(model);
+    return convert_stream(how);
   }
   std::string error;
-  const std::unique_ptr<OvGcColor> color = tool::parse_color(color_words(parsed), error);
+  const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
   if (!color) return fail(error);
-  const std::unique_ptr<OvGcColor> converted = tool::convert(*color, model);
-  if (!converted) return fail("out of memory");
-  return write_line(tool::format(*converted)) ? 0 : kIoFailure;
+  const std::string out = convert_one(*color, how);
+  if (out.empty()) return fail("out of memory");
+  return write_line(out) ? 0 : kIoFailure;
 }
 
 int run_compare(const std::vector<std::string>& args) {
@@ -262,9 +287,9 @@ int run_compare(const std::vector<std::string>& args) {
     return fail("--tolerance: " + error);
   if (!parsed.separated) return fail("compare needs two colours separated by --");
   // The words after -- are the second colour as written, its own --name included.
-  const std::unique_ptr<OvGcColor> a = tool::parse_color(color_words(parsed), error);
+  const std::unique_ptr<OvGcColor> a = parse_words(parsed.words, &parsed, error);
   if (!a) return fail("first colour: " + error);
-  const std::unique_ptr<OvGcColor> b = tool::parse_color(parsed.after_separator, error);
+  const std::unique_ptr<OvGcColor> b = parse_words(parsed.after_separator, nullptr, error);
   if (!b) return fail("second colour: " + error);
   const bool equal = a->is_equal_to(*b, tolerance);
   if (!write_line(equal ? "equal" : "unequal")) return kIoFailure;
@@ -287,7 +312,7 @@ int run_dump(const std::vector<std::string>& args) {
     return 0;
   }
   std::string error;
-  const std::unique_ptr<OvGcColor> color = tool::parse_color(color_words(parsed), error);
+  const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
   if (!color) return fail(error);
   color->debug(journal, dump_level, false, 0);
   return 0;

@@ -1,34 +1,40 @@
 #ifndef OVGC_TOOL_NOTATION_H
 #define OVGC_TOOL_NOTATION_H
 
-// The command line's notation of a colour: MODEL C1 C2 C3 [C4] [--name NAME], with MODEL
-// one of rgb, rgba and hls, and the components in the model's own scale.
+// What the program makes of colours on top of the library's notation: the targets of
+// convert, and the palette lines that are comments.
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <ovgccolor_i.h>
+#include <ovgcnotation.h>
 
 namespace tool {
+
+/// A target of convert --to: a model to convert into (rgb, rgba, hls), or a notation that
+/// writes any model (hex, css-rgb, css-hsl, css-name).
+struct Target {
+  const char* name;
+  void (OvGcColor::*conversion)(OvGcColor*& result) const;  // null: written as it is
+  OvGcNotation notation;
+};
+
+/// The target called `name`, or null.
+const Target* find_target(std::string_view name);
+
+/// The names of the targets, for messages: "rgb, rgba, hls, hex, css-rgb, css-hsl or css-name".
+const char* target_names();
+
+/// `color` in `target`; empty when memory ran out.
+std::string converted(const OvGcColor& color, const Target& target);
 
 /// A number in the syntax of OvGc_parse_number; on failure, `error` says why.
 bool parse_number(std::string_view word, double& value, std::string& error);
 
-/// The colour written by `words`; null with `error` set when they do not write one.
-std::unique_ptr<OvGcColor> parse_color(const std::vector<std::string>& words, std::string& error);
-
-/// The words of one input line: blank-separated, except that what follows --name is one
-/// word, the rest of the line without its surrounding blanks.
-std::vector<std::string> split_line(std::string_view line);
-
-/// `model` is rgb, rgba or hls; gives the converted colour, null when memory ran out.
-std::unique_ptr<OvGcColor> convert(const OvGcColor& color, std::string_view model);
-
-/// The colour in the notation above, numbers in their shortest round-trip form; line breaks
-/// in the name are written as blanks, so that the colour stays on one line.
-std::string format(const OvGcColor& color);
+/// True for a palette line that is a comment: it starts with # but not with a hex colour.
+bool is_comment(std::string_view line);
 
 }  // namespace tool
 
