@@ -2,6 +2,7 @@
 // three models and two RGBA materials. After each operation the invariants that must always
 // hold are checked; a broken one traps, which the fuzzer reports.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <ovassert.h>
 #include <ovgchlscolor_i.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -197,6 +199,28 @@ std::string dump_of(const OvDynObj& object, int level, int indent) {
 }
 
 using Conversion = void (OvGcColor::*)(OvGcColor*&) const;
+/// A text that is often close to a colour: pieces of the notations and numbers.
+std::string colour_text(Input& in) {
+  static const char* const pieces[] = {"rgb(",        "rgba(",  "hsl(",    "hsla(", "#",
+                                       ")",           " ",      ",",       "/",     "%",
+                                       "deg",         "rad",    "grad",    "turn",  "rgb ",
+                                       "rgba ",       "hls ",   "--name ", "red",   "RebeccaPurple",
+                                       "transparent", "none",   "f",       "8",     "0",
+                                       "ff",          "1e-400", "-",       "+",     ".",
+                                       "lab(",        "\n",     "\0"};
+  std::string text;
+  for (int n = in.byte() % 12; n > 0; --n) {
+    const std::uint8_t pick = in.byte();
+    if (pick < 200) {
+      text += pieces[pick % (sizeof pieces / sizeof *pieces)];
+    } else {
+      char buffer[32];
+      text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, in.number()).ptr);
+    }
+  }
+  return text;
+}
+
 const Conversion kConversions[] = {&OvGcColor::as_hls, &OvGcColor::as_rgb, &OvGcColor::as_rgba};
 const OvString* const kResultTypes[] = {OvGcHLSColor::type_id(), OvGcRGBColor::type_id(),
                                         OvGcRGBAColor::type_id()};
@@ -216,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         std::make_unique<OvGcHLSColor>(210, 0.5, 0.5, "sea")};
   OvGcRGBAMaterial materials[2];
   for (int step = 0; step < 256 && !in.empty(); ++step) {
-    const int op = in.byte() % 11;
+    const int op = in.byte() % 12;
     OvGcColor& a = *pool[in.byte() % 6];
     OvGcColor& b = *pool[in.byte() % 6];
     OvGcRGBAMaterial& m = materials[in.byte() % 2];
@@ -281,6 +305,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         REQUIRE((m != other) == !(m == other));
         const std::unique_ptr<OvDynObj> copy(m.clone());
         REQUIRE(copy && (material_has_nan(m) || *OvGcMaterial::cast(copy.get()) == m));
+        break;
+      }
+      case 10: {
+        // Text: whatever is read is a colour in range; whatever is written reads back, and
+        // hex is stable.
+        const std::string text = in.byte() & 1 ? colour_text(in) : in.text();
+        std::string error;
+        std::unique_ptr<OvGcColor> parsed = OvGc_parse_color(text, &error);
+        REQUIRE(parsed ? error.empty() : !error.empty());
+        const OvGcColor& c = parsed ? *parsed : a;
+        if (parsed) check_color(c);
+        for (OvGcNotation n : {OvGcNotation::OWN, OvGcNotation::HEX, OvGcNotation::CSS_RGB,
+                               OvGcNotation::CSS_HSL, OvGcNotation::CSS_NAME}) {
+          const std::string written = OvGc_format_color(c, n);
+          const std::unique_ptr<OvGcColor> back = OvGc_parse_color(written);
+          REQUIRE(back || (n == OvGcNotation::OWN && has_nan(c)));
+          if (back && n == OvGcNotation::HEX) REQUIRE(OvGc_format_color(*back, n) == written);
+        }
+        if (parsed) pool[in.byte() % 6] = std::move(parsed);  // `a` may be this slot
         break;
       }
       default: {

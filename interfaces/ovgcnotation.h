@@ -50,15 +50,16 @@ OVGC_API std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text,
 
 /// The ways OvGc_format_color writes a colour.
 enum class OvGcNotation {
-  OWN,       ///< the library's notation, in the colour's model, numbers in shortest form
-  HEX,       ///< `#rrggbb`, or `#rrggbbaa` when alpha is below 1
+  OWN,  ///< the library's notation, in the colour's model, numbers in shortest form
+  HEX,  ///< `#rrggbb`, or `#rrggbbaa` when alpha is below 1 (`#00000000` for an alpha byte of 0)
   CSS_RGB,   ///< `rgb(255 128 0)`, or `rgb(255 128 0 / 0.5)` when alpha is below 1
   CSS_HSL,   ///< `hsl(30 100% 50%)`, or with ` / 0.5` when alpha is below 1
   CSS_NAME,  ///< the first CSS name (alphabetically) of the colour's value, else as HEX
 };
 
-/// Writes `color` in `notation`, followed by ` --name NAME` when it has a name (a line
-/// break in the name written as a blank, so that the text stays on one line). The CSS
+/// Writes `color` in `notation`, followed by ` --name NAME` when it has a name: line breaks
+/// in it written as blanks, so that the text stays on one line, and without the blanks
+/// around it, which OvGc_parse_color would not keep (a name of blanks is left out). The CSS
 /// notations write the colour's straight sRGB values: an HLS colour converted, an RGBA
 /// colour divided by its alpha and capped at 1 as its conversions do, and one whose alpha
 /// is within 1e-12 of 0 as transparent black. HEX, CSS_RGB and CSS_NAME round each channel

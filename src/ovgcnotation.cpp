@@ -607,6 +607,7 @@ std::string css(const OvGcColor& color, OvGcNotation notation) {
       hls[0] = c->h(), hls[1] = c->l(), hls[2] = c->s();
     else
       ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], hls);
+    for (double& v : hls) v = std::isnan(v) ? 0.0 : v;
     out = "hsl(";
     append_number(out, wrapped_hue(hls[0]), 12);
     append_number(out.append(" "), hls[2] * 100.0, 12);
@@ -615,9 +616,11 @@ std::string css(const OvGcColor& color, OvGcNotation notation) {
     if (!opaque) append_number(out.append(" / "), alpha, 12);
     return out + ")";
   }
+  // With an alpha byte of 0 the channels would not survive reading: transparent black.
+  const int alpha_byte = byte(alpha);
   out = "#";
-  for (int b : bytes) append_hex(out, b);
-  if (!opaque) append_hex(out, byte(alpha));
+  for (int b : bytes) append_hex(out, opaque || alpha_byte ? b : 0);
+  if (!opaque) append_hex(out, alpha_byte);
   return out;
 }
 
@@ -699,13 +702,11 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
 std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {
   try {
     std::string out = notation == OvGcNotation::OWN ? own(color) : css(color, notation);
-    const OvString& name = color.get_name();
-    if (name.length() == 0) return out;
-    out.append(" --name ");
-    for (std::size_t i = 0; i < name.length(); ++i) {
-      const char c = name.c_str()[i];
-      out += c == '\n' || c == '\r' ? ' ' : c;
-    }
+    std::string name(color.get_name().view());
+    for (char& c : name)
+      if (c == '\n' || c == '\r') c = ' ';
+    const std::string_view text = trim(name);
+    if (!text.empty()) out.append(" --name ").append(text);
     return out;
   } catch (const std::bad_alloc&) {
     return {};

@@ -298,6 +298,12 @@ TEST(OvGcNotationFormat, EveryNotation) {
       {dusk, OvGcNotation::HEX, "#60809f"},
       {dusk, OvGcNotation::CSS_HSL, "hsl(210 25% 50%)"},
       {clear, OvGcNotation::HEX, "#00000000"},
+      {OvGcRGBAColor(0.001, 0.001, 0.001, 0.001, ""), OvGcNotation::HEX,
+       "#00000000"},  // alpha byte 0
+      {OvGcRGBAColor(0.001, 0.001, 0.001, 0.001, ""), OvGcNotation::CSS_RGB,
+       "rgb(255 255 255 / 0.001)"},
+      {OvGcRGBColor(0, 0, 0, "  padded  "), OvGcNotation::HEX, "#000000 --name padded"},
+      {OvGcRGBColor(0, 0, 0, " \n "), OvGcNotation::HEX, "#000000"},
       {clear, OvGcNotation::CSS_NAME, "transparent"},
       {OvGcRGBColor(0, 1, 1, ""), OvGcNotation::CSS_NAME, "aqua"},  // also cyan
       {OvGcRGBColor(0.4, 0.2, 0.6, ""), OvGcNotation::CSS_NAME, "rebeccapurple"},
