@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <random>
@@ -20,6 +21,7 @@
 
 #include <ovgchlscolor_i.h>
 #include <ovgcmtl.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
@@ -533,6 +535,49 @@ void BM_Qt_HSLToRGB(benchmark::State& state) {
 BENCHMARK(BM_Qt_RGBToHSL);
 BENCHMARK(BM_Qt_HSLToRGB);
 #endif
+
+// Reading and writing colours as text, in each notation, over the varied RGB inputs.
+const OvGcNotation kNotations[] = {OvGcNotation::OWN, OvGcNotation::HEX, OvGcNotation::CSS_RGB,
+                                   OvGcNotation::CSS_HSL, OvGcNotation::CSS_NAME};
+
+const std::vector<std::string>& texts(OvGcNotation notation) {
+  static std::vector<std::string> all[std::size(kNotations)];
+  std::vector<std::string>& these = all[static_cast<int>(notation)];
+  if (these.empty())
+    for (const OvGcRGBColor& c : inputs().rgb) these.push_back(OvGc_format_color(c, notation));
+  return these;
+}
+
+void BM_Notation_Parse(benchmark::State& state, OvGcNotation notation) {
+  const std::vector<std::string>& in = texts(notation);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OvGc_parse_color(in[i]));
+    i = (i + 1) & kMask;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Notation_Format(benchmark::State& state, OvGcNotation notation) {
+  const std::vector<OvGcRGBColor>& in = inputs().rgb;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OvGc_format_color(in[i], notation));
+    i = (i + 1) & kMask;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_Notation_Parse, Own, OvGcNotation::OWN);
+BENCHMARK_CAPTURE(BM_Notation_Parse, Hex, OvGcNotation::HEX);
+BENCHMARK_CAPTURE(BM_Notation_Parse, CssRgb, OvGcNotation::CSS_RGB);
+BENCHMARK_CAPTURE(BM_Notation_Parse, CssHsl, OvGcNotation::CSS_HSL);
+BENCHMARK_CAPTURE(BM_Notation_Parse, CssName, OvGcNotation::CSS_NAME);
+BENCHMARK_CAPTURE(BM_Notation_Format, Own, OvGcNotation::OWN);
+BENCHMARK_CAPTURE(BM_Notation_Format, Hex, OvGcNotation::HEX);
+BENCHMARK_CAPTURE(BM_Notation_Format, CssRgb, OvGcNotation::CSS_RGB);
+BENCHMARK_CAPTURE(BM_Notation_Format, CssHsl, OvGcNotation::CSS_HSL);
+BENCHMARK_CAPTURE(BM_Notation_Format, CssName, OvGcNotation::CSS_NAME);
 
 }  // namespace
 
