@@ -1,17 +1,19 @@
-#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <ovassert.h>
+#include <ovgcconvert.h>
 #include <ovgchlscolor_i.h>
+#include <ovgcnotation.h>
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
 
 int main() {
-  // The library throws nothing: a broken precondition is reported here, and the call goes on.
-  qrv_assertion_handler = [](const char* file, int line) {
-    std::fprintf(stderr, "ovgc: check failed at %s:%d\n", file, line);
-  };
+  // The library throws nothing: a broken precondition is reported through this hook (here
+  // the ready one, which writes "file:line: check failed"), and the call goes on.
+  qrv_assertion_handler = Ov_StderrAssertionHandler;
 
   // A conversion hands out a new colour that the caller owns, or null when memory ran out.
   const OvGcRGBColor sea(0.25, 0.5, 0.75, "sea");
@@ -22,6 +24,11 @@ int main() {
 
   // Comparison across models converts the other colour into the asker's model.
   const bool same = sea == *hls;  // true, within OVGC_DEFAULT_TOLERANCE (1e-12)
+
+  // The same in one call, by value (empty when memory ran out), and colours as CSS writes them.
+  const std::optional<OvGcHLSColor> by_value = OvGc_convert<OvGcHLSColor>(sea);
+  const std::unique_ptr<OvGcColor> css = OvGc_parse_color("hsl(210 50% 50%) --name sea");
+  const std::string hex = OvGc_format_color(*css, OvGcNotation::HEX);  // "#4080bf --name sea"
 
   // Four things that surprise people.
   // 1. Every tolerance test is strict: a tolerance of 0 never gives equality.
@@ -45,9 +52,9 @@ int main() {
   std::unique_ptr<OvDynObj> copy(tile.clone());
   const bool equal = tile == *OvGcMaterial::cast(copy.get());  // true
 
-  const bool as_said = h && h->h() == 210.0 && same && !never && near &&
-                       *clay_rgb == OvGcRGBColor(0.5, 0.25, 0.0, "clay") &&
-                       *glass_rgb == OvGcRGBColor(1.0, 1.0, 1.0, "") &&
-                       tile.get_shininess() == 128.0 && equal;
+  const bool as_said =
+      h && h->h() == 210.0 && same && by_value && *by_value == sea && hex == "#4080bf --name sea" &&
+      !never && near && *clay_rgb == OvGcRGBColor(0.5, 0.25, 0.0, "clay") &&
+      *glass_rgb == OvGcRGBColor(1.0, 1.0, 1.0, "") && tile.get_shininess() == 128.0 && equal;
   return as_said ? 0 : 1;
 }

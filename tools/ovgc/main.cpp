@@ -33,9 +33,10 @@ constexpr std::size_t kMaxLine = 4096;
 const char kUsage[] =
     "usage: ovgc COMMAND [OPTIONS] ...\n"
     "\n"
-    "A colour is written MODEL C1 C2 C3 [C4] [--name NAME]: rgb R G B, rgba R G B A or\n"
-    "hls H L S, each component in its model's scale (hue in degrees); values outside it\n"
-    "are clamped.\n"
+    "A colour is written MODEL C1 C2 C3 [C4] (rgb R G B, rgba R G B A or hls H L S, each\n"
+    "component in its model's scale, hue in degrees, clamped), or as CSS writes it: #rrggbb\n"
+    "and the other hex forms, rgb(), rgba(), hsl(), hsla() or a named colour. --name NAME\n"
+    "may follow any of them.\n"
     "\n"
     "commands:\n"
     "  convert   convert colours into another model     ovgc convert --to hls rgb 1 0.5 0\n"
@@ -49,15 +50,19 @@ const char kUsage[] =
     "ovgc COMMAND --help tells more; ovgc --version gives the version.\n";
 
 const char kConvertUsage[] =
-    "usage: ovgc convert --to MODEL [COLOUR | -]\n"
+    "usage: ovgc convert --to TARGET [--linear | --srgb] [COLOUR | -]\n"
     "\n"
-    "Prints COLOUR converted into MODEL (rgb, rgba or hls) on one line, in the same\n"
-    "notation. Without COLOUR (or with -), converts standard input, one colour a line, and\n"
-    "writes one line for each: blank lines stay blank and lines starting with # pass through\n"
+    "Prints COLOUR converted into TARGET on one line: a model (rgb, rgba, hls) in the\n"
+    "library's notation, or a CSS notation of any model (hex, css-rgb, css-hsl, css-name:\n"
+    "the colour's CSS name where it has one, otherwise hex). --linear decodes the sRGB\n"
+    "values first into linear light, --srgb encodes linear values. Without COLOUR (or with\n"
+    "-), converts standard input, one colour a line, and writes one line for each: blank\n"
+    "lines stay blank and lines starting with # (but not a hex colour) pass through\n"
     "unchanged; a bad line is reported on standard error with its number, and the others\n"
     "are still converted.\n"
     "\n"
     "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
+    "         ovgc convert --to hex 'hsl(30 100% 50%)'\n"
     "         ovgc convert --to rgb < palette.txt\n";
 
 const char kCompareUsage[] =
