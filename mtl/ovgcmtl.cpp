@@ -16,43 +16,16 @@
 
 #include <ovgcnotation.h>
 
+#include "ovgctext.h"
+
 namespace {
+
+using namespace ovgc::text;
 
 constexpr std::size_t kMaxLine = 1 << 16;
 // Ns runs from 0 to 1000 in a material file, shininess from 0 to 128 in a material.
 double shininess_of(double exponent) { return exponent * 128.0 / 1000.0; }
 double exponent_of(double shininess) { return shininess * 1000.0 / 128.0; }
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
-
-std::string_view trim(std::string_view s) {
-  std::size_t first = 0, last = s.size();
-  while (first < last && blank(s[first])) ++first;
-  while (last > first && blank(s[last - 1])) --last;
-  return s.substr(first, last - first);
-}
-
-/// Takes the first blank-separated word off `rest`.
-std::string_view next_word(std::string_view& rest) {
-  rest = trim(rest);
-  std::size_t end = 0;
-  while (end < rest.size() && !blank(rest[end])) ++end;
-  const std::string_view word = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return word;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-/// Keywords and options compare without regard to case: exporters spell them both ways.
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool parse_number(std::string_view word, double& value) {
   return OvGc_parse_number(word, value) == OvGcNumberError::NONE;

@@ -10,10 +10,13 @@
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbcolor_i.h>
 
+#include "ovgctext.h"
 #include "ovgctransform.h"
 #include "ovgcutil.h"
 
 namespace {
+
+using namespace ovgc::text;
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -51,39 +54,6 @@ long decimal_magnitude(std::string_view word) {
   }
   return (before_point > 0 ? before_point - 1 : -leading_zeros - 1) + exponent;
 }
-
-// ---- Text
-
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-/// Takes the first blank-separated word off `rest`.
-std::string_view next_word(std::string_view& rest) {
-  rest = trim(rest);
-  std::size_t end = 0;
-  while (end < rest.size() && !blank(rest[end])) ++end;
-  const std::string_view word = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return word;
-}
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 // ---- The CSS named colours, in alphabetical order
 

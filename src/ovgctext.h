@@ -1,0 +1,47 @@
+#ifndef OVGCTEXT_H
+#define OVGCTEXT_H
+
+// The pieces of reading text that the notation and the material files share. Private to
+// the project's libraries; inline, so that each compiles its own copy.
+
+#include <string>
+#include <string_view>
+
+namespace ovgc::text {
+
+inline bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// Keywords compare without regard to case: people and exporters spell them both ways.
+inline bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+inline std::string_view trim(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+/// Takes the first blank-separated word off `rest`.
+inline std::string_view next_word(std::string_view& rest) {
+  rest = trim(rest);
+  std::size_t end = 0;
+  while (end < rest.size() && !blank(rest[end])) ++end;
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return word;
+}
+
+/// The word in single quotes, for a message.
+inline std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+}  // namespace ovgc::text
+
+#endif
