@@ -495,9 +495,11 @@ class Parser {
 
 // ---- Formatting
 
-/// The straight sRGB components and the alpha of any colour.
+/// The straight sRGB components and the alpha of any colour; black for a class of
+/// colour the library does not know.
 void straight(const OvGcColor& color, double rgb[3], double& alpha) {
   alpha = 1.0;
+  rgb[0] = rgb[1] = rgb[2] = 0.0;
   if (const auto* c = OvGcRGBColor::cast(&color)) {
     rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
   } else if (const auto* c = OvGcHLSColor::cast(&color)) {
