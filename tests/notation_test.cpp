@@ -195,9 +195,9 @@ TEST(OvGcNotationParse, HslFunctions) {
       {"hsl(0.5235987755982988rad 100% 50%)", "#ff8000"},
       {"hsl(33.333333333333336grad 100% 50%)", "#ff8000"},
       {"hsl(0.08333333333333333turn 100% 50%)", "#ff8000"},
-      {"hsl(390 100% 50%)", "#ff8000"},   // wrapped
-      {"hsl(-330 100% 50%)", "#ff8000"},  // wrapped
-      {"hsl(780 100% 37.5%)", as_hex("hsl(60 100% 37.5%)").c_str()},
+      {"hsl(390 100% 50%)", "#ff8000"},    // wrapped
+      {"hsl(-330 100% 50%)", "#ff8000"},   // wrapped
+      {"hsl(780 100% 37.5%)", "#bfbf00"},  // the colour of hsl(60 100% 37.5%)
       {"hsl(360 100% 50%)", "#ff0000"},
       {"hsl(30 150% 50%)", "#ff8000"},  // clamped
       {"hsl(30 100 50)", "#ff8000"},    // the modern form takes numbers too
