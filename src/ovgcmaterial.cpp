@@ -1,7 +1,9 @@
 #include "ovgcmaterial_i.h"
 
+#include <functional>
 #include <limits>
 
+#include "ovgcmaterialdiff.h"
 #include "ovgcutil.h"
 
 OV_DEFINE_TYPE(OvGcMaterial, OvObject)
@@ -27,11 +29,12 @@ namespace {
 const struct {
   const OvGcColor& (OvGcMaterial::*get)() const;
   void (OvGcMaterial::*set)(const OvGcColor&);
+  const char* label;
 } kColors[] = {
-    {&OvGcMaterial::get_diffuse_color, &OvGcMaterial::set_diffuse_color},
-    {&OvGcMaterial::get_specular_color, &OvGcMaterial::set_specular_color},
-    {&OvGcMaterial::get_ambient_color, &OvGcMaterial::set_ambient_color},
-    {&OvGcMaterial::get_emissive_color, &OvGcMaterial::set_emissive_color},
+    {&OvGcMaterial::get_diffuse_color, &OvGcMaterial::set_diffuse_color, "diffuse color"},
+    {&OvGcMaterial::get_specular_color, &OvGcMaterial::set_specular_color, "specular color"},
+    {&OvGcMaterial::get_ambient_color, &OvGcMaterial::set_ambient_color, "ambient color"},
+    {&OvGcMaterial::get_emissive_color, &OvGcMaterial::set_emissive_color, "emissive color"},
 };
 
 unsigned int at_least(unsigned int value, unsigned int min) {
@@ -95,31 +98,66 @@ void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int inden
   if (level > 2) OvObject::debug(journal, level, flag, inner);
 }
 
-bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
-  const bool same_flags = emitting_light_ == other.emitting_light_ &&
-                          texture_enabled_ == other.texture_enabled_ &&
-                          bumpmap_enabled_ == other.bumpmap_enabled_ &&
-                          reflectionmap_enabled_ == other.reflectionmap_enabled_ &&
-                          fresnel_reflection_enabled_ == other.fresnel_reflection_enabled_ &&
-                          casting_shadows_ == other.casting_shadows_ &&
-                          receiving_shadows_ == other.receiving_shadows_ &&
-                          special_material_id_ == other.special_material_id_ &&
-                          backface_ == other.backface_ && texture_mode_ == other.texture_mode_;
-  if (!same_flags) return false;
-  const bool near_coefficients = ovgc::within(shininess_, other.shininess_, tolerance) &&
-                                 ovgc::within(transparency_, other.transparency_, tolerance) &&
-                                 ovgc::within(bump_intensity_, other.bump_intensity_, tolerance) &&
-                                 ovgc::within(bump_softness_, other.bump_softness_, tolerance) &&
-                                 ovgc::within(reflection_, other.reflection_, tolerance) &&
-                                 ovgc::within(refraction_, other.refraction_, tolerance);
-  if (!near_coefficients) return false;
-  const bool same_texts = name_ == other.name_ && texture_filename_ == other.texture_filename_ &&
-                          bumpmap_filename_ == other.bumpmap_filename_ &&
-                          reflectionmap_filename_ == other.reflectionmap_filename_;
-  if (!same_texts) return false;
+namespace {
+
+/// Every field that equality compares, in its order (flags, identifiers and texture mode;
+/// coefficients within the tolerance; texts; colours by their own is_equal_to), each with
+/// its dump label: `visit(label, same)` returns false to stop. True when all were visited.
+template <class Visit>
+bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit) {
   for (const auto& color : kColors)
-    if (!(this->*color.get)().is_equal_to((other.*color.get)(), tolerance)) return false;
+    if (!visit(color.label, (a.*color.get)().is_equal_to((b.*color.get)(), tolerance)))
+      return false;
   return true;
+}
+
+template <class Visit>
+bool compare_fields(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit&& visit) {
+  const auto near = [tolerance](double x, double y) { return ovgc::within(x, y, tolerance); };
+  return visit("is emitting light", a.is_emitting_light() == b.is_emitting_light()) &&
+         visit("is texture enabled", a.is_texture_enabled() == b.is_texture_enabled()) &&
+         visit("is bumpmap enabled", a.is_bumpmap_enabled() == b.is_bumpmap_enabled()) &&
+         visit("is reflectionmap enabled",
+               a.is_reflectionmap_enabled() == b.is_reflectionmap_enabled()) &&
+         visit("is fresnel refl. enabled",
+               a.is_fresnel_reflection_enabled() == b.is_fresnel_reflection_enabled()) &&
+         visit("is casting shadows", a.is_casting_shadows() == b.is_casting_shadows()) &&
+         visit("is receiving shadows", a.is_receiving_shadows() == b.is_receiving_shadows()) &&
+         visit("special material prop.",
+               a.get_special_material_id() == b.get_special_material_id()) &&
+         visit("backface", a.get_backface() == b.get_backface()) &&
+         visit("texture mode", a.get_texture_mode() == b.get_texture_mode()) &&
+         visit("shininess", near(a.get_shininess(), b.get_shininess())) &&
+         visit("transparency", near(a.get_transparency(), b.get_transparency())) &&
+         visit("bump intensity", near(a.get_bump_intensity(), b.get_bump_intensity())) &&
+         visit("bump softness", near(a.get_bump_softness(), b.get_bump_softness())) &&
+         visit("reflection", near(a.get_reflection(), b.get_reflection())) &&
+         visit("refraction", near(a.get_refraction(), b.get_refraction())) &&
+         visit("material Name", a.get_name() == b.get_name()) &&
+         visit("texture filename", a.get_texture_filename() == b.get_texture_filename()) &&
+         visit("bumpmap filename", a.get_bumpmap_filename() == b.get_bumpmap_filename()) &&
+         visit("reflectionmap filename",
+               a.get_reflectionmap_filename() == b.get_reflectionmap_filename()) &&
+         colors_equal(a, b, tolerance, visit);
+}
+
+}  // namespace
+
+bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
+  return compare_fields(*this, other, tolerance, [](const char*, bool same) { return same; });
+}
+
+bool OvGc_material_differences(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance,
+                               const std::function<void(const char* label)>& differs) {
+  bool equal = true;
+  compare_fields(a, b, tolerance, [&](const char* label, bool same) {
+    if (!same) {
+      equal = false;
+      if (differs) differs(label);
+    }
+    return true;
+  });
+  return equal;
 }
 
 OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {

@@ -5,8 +5,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <ovgchlscolor_i.h>
+#include <ovgcmaterialdiff.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "ovgctest.h"
@@ -282,8 +285,30 @@ TEST_F(Material, ComparisonIsStrictPerField) {
     r.change(b);
     EXPECT_EQ(a.is_equal_to(b, r.tolerance), r.want);
     EXPECT_EQ(b.is_equal_to(a, r.tolerance), r.want);
+    // The difference is found by the same list of fields, and named as the dump names it.
+    std::vector<std::string> labels;
+    EXPECT_EQ(OvGc_material_differences(a, b, r.tolerance,
+                                        [&](const char* label) { labels.emplace_back(label); }),
+              r.want);
+    ASSERT_EQ(labels.size(), r.want ? 0u : 1u);
+    if (!r.want) {
+      EXPECT_NE(dump(b, 3).find("  " + labels[0]), std::string::npos) << labels[0];
+    }
   }
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Material, DifferencesNameEveryDifferingField) {
+  OvGcRGBAMaterial a, b;
+  b.set_shininess(64);
+  b.set_texture_properties(true, "t.png", OvGcMaterial::MODULATE);
+  b.set_emissive_color(OvGcRGBAColor(1, 1, 1, 1, ""));
+  std::vector<std::string> labels;
+  EXPECT_FALSE(OvGc_material_differences(a, b, OVGC_DEFAULT_TOLERANCE,
+                                         [&](const char* label) { labels.emplace_back(label); }));
+  EXPECT_EQ(labels, (std::vector<std::string>{"is texture enabled", "shininess", "texture filename",
+                                              "emissive color"}));
+  EXPECT_TRUE(OvGc_material_differences(a, a, OVGC_DEFAULT_TOLERANCE, {}));
 }
 
 TEST_F(Material, NoShortcutForTheSameObject) {

@@ -1,0 +1,249 @@
+#include "ovgcasset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string_view>
+
+#include <assimp/GltfMaterial.h>
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+namespace {
+
+/// Formats whose shininess Assimp passes on a scale of their own.
+enum class Family { OBJ, MAX3DS, GLTF, BLENDER, OTHER };
+
+Family family_of(const std::string& path) {
+  std::string extension = path.substr(std::min(path.rfind('.'), path.size()));
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == ".obj") return Family::OBJ;
+  if (extension == ".3ds" || extension == ".prj") return Family::MAX3DS;
+  if (extension == ".gltf" || extension == ".glb") return Family::GLTF;
+  if (extension == ".blend") return Family::BLENDER;
+  return Family::OTHER;
+}
+
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The texture types the material holds, and how the others are called in a message.
+constexpr struct {
+  aiTextureType type;
+  const char* what;
+} kUnheldTextures[] = {
+    {aiTextureType_SPECULAR, "specular"},        {aiTextureType_AMBIENT, "ambient"},
+    {aiTextureType_EMISSIVE, "emissive"},        {aiTextureType_SHININESS, "shininess"},
+    {aiTextureType_OPACITY, "opacity"},          {aiTextureType_DISPLACEMENT, "displacement"},
+    {aiTextureType_LIGHTMAP, "light map"},       {aiTextureType_EMISSION_COLOR, "emission"},
+    {aiTextureType_METALNESS, "metalness"},      {aiTextureType_DIFFUSE_ROUGHNESS, "roughness"},
+    {aiTextureType_AMBIENT_OCCLUSION, "occlusion"}, {aiTextureType_SHEEN, "sheen"},
+    {aiTextureType_CLEARCOAT, "clearcoat"},      {aiTextureType_TRANSMISSION, "transmission"},
+    {aiTextureType_UNKNOWN, "unknown"},
+};
+
+/// Maps one Assimp material into an RGBA material.
+class Mapper {
+ public:
+  Mapper(const aiScene& scene, const aiMaterial& from, long index, const std::string& path,
+         const OvGcAssetReport& report)
+      : scene_(scene), from_(from), index_(index), path_(path), report_(report) {}
+
+  OvGcRGBAMaterial map() {
+    aiString name;
+    if (from_.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) {
+      name_.assign(name.C_Str(), name.length);
+      to_.set_name(OvString(name_));
+    }
+    const Family family = family_of(path_);
+    color(AI_MATKEY_COLOR_DIFFUSE, &OvGcRGBAMaterial::set_diffuse_color_rgba);
+    color(AI_MATKEY_COLOR_AMBIENT, &OvGcRGBAMaterial::set_ambient_color_rgba);
+    color(AI_MATKEY_COLOR_SPECULAR, &OvGcRGBAMaterial::set_specular_color_rgba);
+    color(AI_MATKEY_COLOR_EMISSIVE, &OvGcRGBAMaterial::set_emissive_color_rgba);
+    shininess(family);
+    float value = 0;
+    if (number(AI_MATKEY_OPACITY, value))
+      to_.set_transparency(1.0 - value);
+    else if (number(AI_MATKEY_TRANSPARENCYFACTOR, value))
+      to_.set_transparency(value);
+    if (number(AI_MATKEY_REFRACTI, value)) to_.set_refraction(value);
+    if (number(AI_MATKEY_REFLECTIVITY, value)) to_.set_reflection(value);
+    if (family == Family::GLTF && has(AI_MATKEY_METALLIC_FACTOR)) metallic_roughness();
+    maps();
+    int two_sided = 0;
+    if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS && two_sided)
+      to_.set_backface(2);
+    const OvGcRGBAColor& e = to_.get_emissive_color_rgba();
+    to_.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
+    return to_;
+  }
+
+ private:
+  void warn(const std::string& message) {
+    if (report_) report_({OvGcAssetDiagnostic::WARNING, index_, name_, message});
+  }
+
+  bool has(const char* key, unsigned type, unsigned index) {
+    const aiMaterialProperty* property = nullptr;
+    return aiGetMaterialProperty(&from_, key, type, index, &property) == AI_SUCCESS;
+  }
+
+  /// A finite number of the material; a value that is not is left out with a warning.
+  bool number(const char* key, unsigned type, unsigned index, float& value) {
+    if (from_.Get(key, type, index, value) != AI_SUCCESS) return false;
+    if (std::isfinite(value)) return true;
+    warn(std::string("'") + key + "' is not finite; left out");
+    return false;
+  }
+
+  bool color4(const char* key, unsigned type, unsigned index, aiColor4D& c) {
+    if (from_.Get(key, type, index, c) != AI_SUCCESS) return false;
+    if (std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a))
+      return true;
+    warn(std::string("'") + key + "' is not finite; left out");
+    return false;
+  }
+
+  void color(const char* key, unsigned type, unsigned index,
+             void (OvGcRGBAMaterial::*set)(const OvGcRGBAColor&)) {
+    aiColor4D c;
+    if (color4(key, type, index, c)) (to_.*set)(OvGcRGBAColor(c.r, c.g, c.b, 1.0, ""));
+  }
+
+  /// Shininess from the format's exponent, into the material's 0 to 128.
+  void shininess(Family family) {
+    float value = 0;
+    int hardness = 0;
+    switch (family) {
+      case Family::OBJ:  // Ns, 0 to 1000
+        if (number(AI_MATKEY_SHININESS, value)) to_.set_shininess(value * 128.0 / 1000.0);
+        break;
+      case Family::MAX3DS:  // the shininess percentage, 0 to 100
+        if (number(AI_MATKEY_SHININESS, value)) to_.set_shininess(value * 128.0 / 100.0);
+        break;
+      case Family::BLENDER:  // hardness, 1 to 511
+        if (from_.Get("$mat.blend.specular.hardness", 0, 0, hardness) == AI_SUCCESS)
+          to_.set_shininess(hardness * 128.0 / 511.0);
+        break;
+      case Family::GLTF:  // from the roughness, below
+        break;
+      case Family::OTHER:  // a Phong exponent, clamped
+        if (number(AI_MATKEY_SHININESS, value)) to_.set_shininess(value);
+        break;
+    }
+  }
+
+  /// glTF 2.0's metallic-roughness model in this material's terms (docs/assets.md).
+  void metallic_roughness() {
+    aiColor4D base(1, 1, 1, 1);
+    color4(AI_MATKEY_BASE_COLOR, base);
+    float metallic = 1, roughness = 1, strength = 1, cutoff = 0.5, transmission = 0, ior = 1.5;
+    number(AI_MATKEY_METALLIC_FACTOR, metallic);
+    number(AI_MATKEY_ROUGHNESS_FACTOR, roughness);
+    const double m = std::clamp(static_cast<double>(metallic), 0.0, 1.0);
+    const double rgb[3] = {base.r, base.g, base.b};
+    double diffuse[3], specular[3];
+    for (int i = 0; i < 3; ++i) {
+      diffuse[i] = rgb[i] * (1.0 - m);
+      specular[i] = 0.04 * (1.0 - m) + rgb[i] * m;  // a dielectric reflects 4 % head on
+    }
+    to_.set_diffuse_color_rgba(OvGcRGBAColor(diffuse[0], diffuse[1], diffuse[2], 1.0, ""));
+    to_.set_specular_color_rgba(OvGcRGBAColor(specular[0], specular[1], specular[2], 1.0, ""));
+    // The Blinn-Phong exponent of a microfacet roughness: alpha = roughness², n = 2/alpha² - 2.
+    const double alpha = static_cast<double>(roughness) * roughness;
+    to_.set_shininess(alpha > 0 ? 2.0 / (alpha * alpha) - 2.0 : OvGcMaterial::SHININESS_MAX_);
+    to_.set_reflection(m);
+    aiColor4D emissive;
+    if (number(AI_MATKEY_EMISSIVE_INTENSITY, strength) &&
+        color4(AI_MATKEY_COLOR_EMISSIVE, emissive))
+      to_.set_emissive_color_rgba(OvGcRGBAColor(emissive.r * strength, emissive.g * strength,
+                                                emissive.b * strength, 1.0, ""));
+    aiString mode;
+    double transparency = 0;
+    if (from_.Get(AI_MATKEY_GLTF_ALPHAMODE, mode) == AI_SUCCESS) {
+      const std::string_view text(mode.C_Str(), mode.length);
+      number(AI_MATKEY_GLTF_ALPHACUTOFF, cutoff);
+      if (text == "BLEND") transparency = 1.0 - base.a;
+      if (text == "MASK") transparency = base.a < cutoff ? 1.0 : 0.0;
+    }
+    if (number(AI_MATKEY_TRANSMISSION_FACTOR, transmission))
+      transparency = std::max(transparency, static_cast<double>(transmission));
+    to_.set_transparency(transparency);
+    if (!number(AI_MATKEY_REFRACTI, ior)) to_.set_refraction(ior);  // glTF's default
+    warn("metallic-roughness material: diffuse, specular, shininess, reflection and "
+         "transparency approximated from it");
+  }
+
+  /// The name of the texture of `type`, or empty: a file name as written, or for an image
+  /// embedded in the asset, the asset's file name, '#' and the image's index.
+  std::string texture(aiTextureType type) {
+    aiString file;
+    if (from_.GetTexture(type, 0, &file) != AI_SUCCESS) return {};
+    std::string name(file.C_Str(), file.length);
+    const aiTexture* embedded = scene_.GetEmbeddedTexture(file.C_Str());
+    if (!embedded) return name;
+    for (unsigned i = 0; i < scene_.mNumTextures; ++i)
+      if (scene_.mTextures[i] == embedded) return file_name(path_) + "#" + std::to_string(i);
+    return file_name(path_) + "#" + name;
+  }
+
+  void maps() {
+    std::string file = texture(aiTextureType_BASE_COLOR);
+    if (file.empty()) file = texture(aiTextureType_DIFFUSE);
+    if (!file.empty()) to_.set_texture_properties(true, OvString(file), to_.get_texture_mode());
+    aiTextureType bump = aiTextureType_NORMALS;
+    file = texture(bump);
+    if (file.empty()) file = texture(bump = aiTextureType_HEIGHT);
+    if (!file.empty()) {
+      float scale = 1;
+      if (!number(AI_MATKEY_GLTF_TEXTURE_SCALE(bump, 0), scale)) number(AI_MATKEY_BUMPSCALING, scale);
+      to_.set_bumpmap_properties(true, OvString(file), scale, to_.get_bump_softness());
+    }
+    file = texture(aiTextureType_REFLECTION);
+    if (!file.empty()) {
+      to_.set_reflectionmap_state(true);
+      to_.set_reflectionmap_filename(OvString(file));
+    }
+    for (const auto& unheld : kUnheldTextures) {
+      const std::string name = texture(unheld.type);
+      if (!name.empty())
+        warn(std::string("the ") + unheld.what + " texture '" + name +
+             "' cannot be held by the material; left out");
+    }
+  }
+
+  const aiScene& scene_;
+  const aiMaterial& from_;
+  const long index_;
+  const std::string& path_;
+  const OvGcAssetReport& report_;
+  std::string name_;
+  OvGcRGBAMaterial to_;
+};
+
+}  // namespace
+
+bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+                    const OvGcAssetReport& report) {
+  const auto error = [&report](const std::string& message) {
+    if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message});
+    return false;
+  };
+  try {
+    materials.clear();
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene) return error(std::string("cannot read '") + path + "': " + importer.GetErrorString());
+    if (scene->mNumMaterials == 0 && report)
+      report({OvGcAssetDiagnostic::WARNING, -1, {}, "the file has no materials"});
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
+      materials.push_back(Mapper(*scene, *scene->mMaterials[i], i, path, report).map());
+    return true;
+  } catch (const std::bad_alloc&) {
+    materials.clear();
+    return error("out of memory");
+  }
+}
