@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include <assimp/GltfMaterial.h>
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 namespace {
 
@@ -35,13 +35,20 @@ constexpr struct {
   aiTextureType type;
   const char* what;
 } kUnheldTextures[] = {
-    {aiTextureType_SPECULAR, "specular"},        {aiTextureType_AMBIENT, "ambient"},
-    {aiTextureType_EMISSIVE, "emissive"},        {aiTextureType_SHININESS, "shininess"},
-    {aiTextureType_OPACITY, "opacity"},          {aiTextureType_DISPLACEMENT, "displacement"},
-    {aiTextureType_LIGHTMAP, "light map"},       {aiTextureType_EMISSION_COLOR, "emission"},
-    {aiTextureType_METALNESS, "metalness"},      {aiTextureType_DIFFUSE_ROUGHNESS, "roughness"},
-    {aiTextureType_AMBIENT_OCCLUSION, "occlusion"}, {aiTextureType_SHEEN, "sheen"},
-    {aiTextureType_CLEARCOAT, "clearcoat"},      {aiTextureType_TRANSMISSION, "transmission"},
+    {aiTextureType_SPECULAR, "specular"},
+    {aiTextureType_AMBIENT, "ambient"},
+    {aiTextureType_EMISSIVE, "emissive"},
+    {aiTextureType_SHININESS, "shininess"},
+    {aiTextureType_OPACITY, "opacity"},
+    {aiTextureType_DISPLACEMENT, "displacement"},
+    {aiTextureType_LIGHTMAP, "light map"},
+    {aiTextureType_EMISSION_COLOR, "emission"},
+    {aiTextureType_METALNESS, "metalness"},
+    {aiTextureType_DIFFUSE_ROUGHNESS, "roughness"},
+    {aiTextureType_AMBIENT_OCCLUSION, "occlusion"},
+    {aiTextureType_SHEEN, "sheen"},
+    {aiTextureType_CLEARCOAT, "clearcoat"},
+    {aiTextureType_TRANSMISSION, "transmission"},
     {aiTextureType_UNKNOWN, "unknown"},
 };
 
@@ -74,8 +81,7 @@ class Mapper {
     if (family == Family::GLTF && has(AI_MATKEY_METALLIC_FACTOR)) metallic_roughness();
     maps();
     int two_sided = 0;
-    if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS && two_sided)
-      to_.set_backface(2);
+    if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS && two_sided) to_.set_backface(2);
     const OvGcRGBAColor& e = to_.get_emissive_color_rgba();
     to_.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
     return to_;
@@ -173,8 +179,9 @@ class Mapper {
       transparency = std::max(transparency, static_cast<double>(transmission));
     to_.set_transparency(transparency);
     if (!number(AI_MATKEY_REFRACTI, ior)) to_.set_refraction(ior);  // glTF's default
-    warn("metallic-roughness material: diffuse, specular, shininess, reflection and "
-         "transparency approximated from it");
+    warn(
+        "metallic-roughness material: diffuse, specular, shininess, reflection and "
+        "transparency approximated from it");
   }
 
   /// The name of the texture of `type`, or empty: a file name as written, or for an image
@@ -199,7 +206,8 @@ class Mapper {
     if (file.empty()) file = texture(bump = aiTextureType_HEIGHT);
     if (!file.empty()) {
       float scale = 1;
-      if (!number(AI_MATKEY_GLTF_TEXTURE_SCALE(bump, 0), scale)) number(AI_MATKEY_BUMPSCALING, scale);
+      if (!number(AI_MATKEY_GLTF_TEXTURE_SCALE(bump, 0), scale))
+        number(AI_MATKEY_BUMPSCALING, scale);
       to_.set_bumpmap_properties(true, OvString(file), scale, to_.get_bump_softness());
     }
     file = texture(aiTextureType_REFLECTION);
@@ -236,7 +244,8 @@ bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& mate
     materials.clear();
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene) return error(std::string("cannot read '") + path + "': " + importer.GetErrorString());
+    if (!scene)
+      return error(std::string("cannot read '") + path + "': " + importer.GetErrorString());
     if (scene->mNumMaterials == 0 && report)
       report({OvGcAssetDiagnostic::WARNING, -1, {}, "the file has no materials"});
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
