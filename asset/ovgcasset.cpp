@@ -1,6 +1,7 @@
 #include "ovgcasset.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <string_view>
@@ -52,6 +53,17 @@ constexpr struct {
     {aiTextureType_UNKNOWN, "unknown"},
 };
 
+/// Assimp holds single-precision numbers: each is taken as the shortest decimal that reads
+/// back into the same float, so that 0.2 in a file is 0.2 in the material, not
+/// 0.20000000298023224.
+double decimal(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double result = value;
+  std::from_chars(text, end, result);
+  return result;
+}
+
 /// Maps one Assimp material into an RGBA material.
 class Mapper {
  public:
@@ -71,7 +83,7 @@ class Mapper {
     color(AI_MATKEY_COLOR_SPECULAR, &OvGcRGBAMaterial::set_specular_color_rgba);
     color(AI_MATKEY_COLOR_EMISSIVE, &OvGcRGBAMaterial::set_emissive_color_rgba);
     shininess(family);
-    float value = 0;
+    double value = 0;
     if (number(AI_MATKEY_OPACITY, value))
       to_.set_transparency(1.0 - value);
     else if (number(AI_MATKEY_TRANSPARENCYFACTOR, value))
@@ -98,30 +110,39 @@ class Mapper {
   }
 
   /// A finite number of the material; a value that is not is left out with a warning.
-  bool number(const char* key, unsigned type, unsigned index, float& value) {
-    if (from_.Get(key, type, index, value) != AI_SUCCESS) return false;
-    if (std::isfinite(value)) return true;
+  bool number(const char* key, unsigned type, unsigned index, double& value) {
+    float read = 0;
+    if (from_.Get(key, type, index, read) != AI_SUCCESS) return false;
+    if (std::isfinite(read)) return value = decimal(read), true;
     warn(std::string("'") + key + "' is not finite; left out");
     return false;
   }
 
-  bool color4(const char* key, unsigned type, unsigned index, aiColor4D& c) {
-    if (from_.Get(key, type, index, c) != AI_SUCCESS) return false;
-    if (std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a))
+  struct Rgba {
+    double r, g, b, a;
+  };
+
+  bool color4(const char* key, unsigned type, unsigned index, Rgba& c) {
+    aiColor4D read;
+    if (from_.Get(key, type, index, read) != AI_SUCCESS) return false;
+    if (std::isfinite(read.r) && std::isfinite(read.g) && std::isfinite(read.b) &&
+        std::isfinite(read.a)) {
+      c = {decimal(read.r), decimal(read.g), decimal(read.b), decimal(read.a)};
       return true;
+    }
     warn(std::string("'") + key + "' is not finite; left out");
     return false;
   }
 
   void color(const char* key, unsigned type, unsigned index,
              void (OvGcRGBAMaterial::*set)(const OvGcRGBAColor&)) {
-    aiColor4D c;
+    Rgba c{};
     if (color4(key, type, index, c)) (to_.*set)(OvGcRGBAColor(c.r, c.g, c.b, 1.0, ""));
   }
 
   /// Shininess from the format's exponent, into the material's 0 to 128.
   void shininess(Family family) {
-    float value = 0;
+    double value = 0;
     int hardness = 0;
     switch (family) {
       case Family::OBJ:  // Ns, 0 to 1000
@@ -144,12 +165,12 @@ class Mapper {
 
   /// glTF 2.0's metallic-roughness model in this material's terms (docs/assets.md).
   void metallic_roughness() {
-    aiColor4D base(1, 1, 1, 1);
+    Rgba base{1, 1, 1, 1};
     color4(AI_MATKEY_BASE_COLOR, base);
-    float metallic = 1, roughness = 1, strength = 1, cutoff = 0.5, transmission = 0, ior = 1.5;
+    double metallic = 1, roughness = 1, strength = 1, cutoff = 0.5, transmission = 0, ior = 1.5;
     number(AI_MATKEY_METALLIC_FACTOR, metallic);
     number(AI_MATKEY_ROUGHNESS_FACTOR, roughness);
-    const double m = std::clamp(static_cast<double>(metallic), 0.0, 1.0);
+    const double m = std::clamp(metallic, 0.0, 1.0);
     const double rgb[3] = {base.r, base.g, base.b};
     double diffuse[3], specular[3];
     for (int i = 0; i < 3; ++i) {
@@ -159,10 +180,10 @@ class Mapper {
     to_.set_diffuse_color_rgba(OvGcRGBAColor(diffuse[0], diffuse[1], diffuse[2], 1.0, ""));
     to_.set_specular_color_rgba(OvGcRGBAColor(specular[0], specular[1], specular[2], 1.0, ""));
     // The Blinn-Phong exponent of a microfacet roughness: alpha = roughness², n = 2/alpha² - 2.
-    const double alpha = static_cast<double>(roughness) * roughness;
+    const double alpha = roughness * roughness;
     to_.set_shininess(alpha > 0 ? 2.0 / (alpha * alpha) - 2.0 : OvGcMaterial::SHININESS_MAX_);
     to_.set_reflection(m);
-    aiColor4D emissive;
+    Rgba emissive{};
     if (number(AI_MATKEY_EMISSIVE_INTENSITY, strength) &&
         color4(AI_MATKEY_COLOR_EMISSIVE, emissive))
       to_.set_emissive_color_rgba(OvGcRGBAColor(emissive.r * strength, emissive.g * strength,
@@ -176,7 +197,7 @@ class Mapper {
       if (text == "MASK") transparency = base.a < cutoff ? 1.0 : 0.0;
     }
     if (number(AI_MATKEY_TRANSMISSION_FACTOR, transmission))
-      transparency = std::max(transparency, static_cast<double>(transmission));
+      transparency = std::max(transparency, transmission);
     to_.set_transparency(transparency);
     if (!number(AI_MATKEY_REFRACTI, ior)) to_.set_refraction(ior);  // glTF's default
     warn(
@@ -205,7 +226,7 @@ class Mapper {
     file = texture(bump);
     if (file.empty()) file = texture(bump = aiTextureType_HEIGHT);
     if (!file.empty()) {
-      float scale = 1;
+      double scale = 1;
       if (!number(AI_MATKEY_GLTF_TEXTURE_SCALE(bump, 0), scale))
         number(AI_MATKEY_BUMPSCALING, scale);
       to_.set_bumpmap_properties(true, OvString(file), scale, to_.get_bump_softness());

@@ -495,3 +495,57 @@ TEST(Tool, ReadsAndWritesCssAndHex) {
              "hsla())\n",
              2);
 }
+
+TEST(Tool, DiffsMaterialFiles) {
+  const std::string cornell = std::string(OVGC_TEST_DATA) + "/mtl/CornellBox-Original.mtl";
+  const std::string changed = ::testing::TempDir() + "ovgc_cornell.mtl";
+  std::string text = slurp(cornell);
+  text.replace(text.find("Ke 17 12 4"), 10, "Ke 0 0 0");
+  text.replace(text.find("Ns 10"), 5, "Ns 11");
+  std::ofstream(changed, std::ios::binary) << text;
+  expect_run("mtl --diff '" + cornell + "' '" + cornell + "'", "", "", 0);
+  const Outcome got = run("mtl --diff '" + cornell + "' '" + changed + "'");
+  EXPECT_EQ(got.out,
+            "material 0 'leftWall': shininess\n"
+            "material 7 'light': is emitting light, emissive color\n");
+  EXPECT_EQ(got.status, 1);
+  expect_run("mtl --diff --tolerance 0.2 '" + cornell + "' '" + changed + "'",
+             "material 7 'light': is emitting light, emissive color\n", "", 1);
+  expect_run("mtl --diff '" + cornell + "'", "", "ovgc: mtl --diff takes two files\n", 2);
+  EXPECT_EQ(run("mtl --diff '" + cornell + "' /nonexistent.mtl").status, 3);
+}
+
+#ifdef OVGC_ASSET_MODELS
+TEST(Tool, ReadsTheMaterialsOfAssets) {
+  const std::string box =
+      std::string("'") + OVGC_ASSET_MODELS + "/glTF2/BoxTextured-glTF/BoxTextured.gltf'";
+  const std::string binary =
+      std::string("'") + OVGC_ASSET_MODELS + "/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb'";
+  const Outcome dumped = run("materials " + box + " --level 2");
+  EXPECT_EQ(dumped.out.rfind("OvGcRGBAMaterial\n", 0), 0u);
+  EXPECT_NE(dumped.err.find("BoxTextured.gltf: material 0 'Texture': warning: metallic-roughness"),
+            std::string::npos)
+      << dumped.err;
+  EXPECT_EQ(dumped.status, 0);
+  const Outcome mtl = run("materials --mtl " + binary);
+  EXPECT_EQ(mtl.out.rfind("newmtl Texture\nNs 0\n", 0), 0u) << mtl.out;
+  EXPECT_NE(mtl.out.find("map_Kd BoxTextured.glb#0\n"), std::string::npos);
+  EXPECT_EQ(mtl.status, 0);
+  const std::string written = ::testing::TempDir() + "ovgc_box.mtl";
+  std::ofstream(written, std::ios::binary) << mtl.out;
+  EXPECT_EQ(run("mtl --write '" + written + "'").out, mtl.out);  // a material library as it is
+  expect_run("materials --diff " + box + " " + box, "", dumped.err + dumped.err, 0);
+  const Outcome differ = run("materials --diff " + box + " " + binary);
+  EXPECT_EQ(differ.out, "material 0 'Texture': texture filename\n");
+  EXPECT_EQ(differ.status, 1);
+  EXPECT_EQ(run("materials /nonexistent.gltf").status, 3);
+  const Outcome unknown = run(std::string("materials '") + OVGC_TEST_DATA + "/mtl/ship.mtl'");
+  EXPECT_NE(unknown.err.find("error: cannot read"), std::string::npos);
+  EXPECT_EQ(unknown.status, 2);
+  const std::string err = ::testing::TempDir() + "ovgc_assets_full.err";
+  const int raw = std::system(
+      ("'" + std::string(OVGC_TOOL) + "' materials " + box + " >/dev/full 2>'" + err + "'")
+          .c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 3);
+}
+#endif

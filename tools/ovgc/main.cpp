@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,9 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <ovgcmaterialdiff.h>
 #include <ovgcmtl.h>
 #include <ovgcnotation.h>
 #include <ovgcrgbamaterial_i.h>
+
+#ifdef OVGC_HAVE_ASSETS
+#include <ovgcasset.h>
+#endif
 
 #include "notation.h"
 #include "options.h"
@@ -43,6 +49,9 @@ const char kUsage[] =
     "  compare   compare two colours within a tolerance  ovgc compare rgb 1 0 0 -- hls 0 0.5 1\n"
     "  dump      dump a colour or a default material     ovgc dump material\n"
     "  mtl       read a Wavefront material library       ovgc mtl scene.mtl --level 2\n"
+#ifdef OVGC_HAVE_ASSETS
+    "  materials read the materials of any 3D asset      ovgc materials scene.gltf\n"
+#endif
     "\n"
     "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE.\n"
     "Exit status: 0 done (compare: equal), 1 unequal, 2 bad usage or input, 3 a read or\n"
@@ -83,13 +92,29 @@ const char kDumpUsage[] =
     "\n"
     "example: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n";
 
+const char kMaterialsUsage[] =
+    "usage: ovgc materials [--level N] FILE\n"
+    "       ovgc materials --mtl FILE\n"
+    "       ovgc materials --diff [--tolerance T] A B\n"
+    "\n"
+    "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
+    "COLLADA, 3DS, OBJ, PLY, Blender, ...). Dumps each one at level N (3 by default), or\n"
+    "with --mtl writes them as a Wavefront material library; with --diff lists, material by\n"
+    "material, the fields of A that differ from B's beyond the tolerance (1e-12 by default).\n"
+    "What was approximated or left out is said on standard error. Exit status: 1 when the\n"
+    "files differ, 2 when a file is not one Assimp reads, 3 when it cannot be opened.\n"
+    "\n"
+    "example: ovgc materials --mtl scene.gltf > scene.mtl\n";
+
 const char kMtlUsage[] =
     "usage: ovgc mtl [--level N] FILE\n"
     "       ovgc mtl --write FILE\n"
+    "       ovgc mtl --diff [--tolerance T] A B\n"
     "\n"
     "Reads the materials of a Wavefront .mtl file (standard input for -). Dumps each one at\n"
     "level N (3 by default), or with --write writes the file back normalised, in the\n"
-    "statements the material holds. Diagnostics go to standard error with their line\n"
+    "statements the material holds; with --diff lists the fields that differ, material by\n"
+    "material (exit status 1 when any does). Diagnostics go to standard error with their line\n"
     "numbers; the exit status is 2 when a line was malformed, 3 when the file cannot be\n"
     "read.\n"
     "\n"
@@ -323,11 +348,71 @@ int run_dump(const std::vector<std::string>& args) {
   return 0;
 }
 
+/// Lists, material by material, the fields of `a` that differ from `b`'s; 1 when any does.
+int diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMaterial>& b,
+         const std::string& a_name, const std::string& b_name, double tolerance) {
+  bool differ = a.size() != b.size();
+  if (differ)
+    if (!write_line(a_name + " has " + std::to_string(a.size()) + " materials, " + b_name + " " +
+                    std::to_string(b.size())))
+      return kIoFailure;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    std::string fields;
+    OvGc_material_differences(a[i], b[i], tolerance, [&fields](const char* label) {
+      fields.append(fields.empty() ? "" : ", ").append(label);
+    });
+    if (fields.empty()) continue;
+    differ = true;
+    const std::string name(a[i].get_name().view());
+    if (!write_line("material " + std::to_string(i) + " '" + name + "': " + fields))
+      return kIoFailure;
+  }
+  return differ ? 1 : 0;
+}
+
+/// The tolerance of --tolerance, the default one when it is not given.
+bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& status) {
+  tolerance = OVGC_DEFAULT_TOLERANCE;
+  const auto given = parsed.options.find("--tolerance");
+  std::string error;
+  if (given == parsed.options.end() || tool::parse_number(given->second, tolerance, error))
+    return true;
+  status = fail("--tolerance: " + error);
+  return false;
+}
+
+/// The materials of an MTL file, or the status that ends the command.
+int read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return io_failure("cannot open '" + path + "'", errno);
+  bool malformed = false;
+  materials = OvGcMtl_read(file, [&](const OvGcMtlDiagnostic& d) {
+    malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
+    say(path + ":" + std::to_string(d.line) + ": " +
+        (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
+  });
+  return malformed ? kBadInput : 0;
+}
+
 int run_mtl(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, level = 3;
-  if (!parse(args, {{"--level", true}, {"--write", false}}, kMtlUsage, parsed, status, &level))
+  if (!parse(args,
+             {{"--level", true}, {"--write", false}, {"--diff", false}, {"--tolerance", true}},
+             kMtlUsage, parsed, status, &level))
     return status;
+  if (parsed.has("--diff")) {
+    double tolerance = 0;
+    if (!parse_tolerance(parsed, tolerance, status)) return status;
+    if (parsed.words.size() != 2) return fail("mtl --diff takes two files");
+    std::vector<OvGcRGBAMaterial> a, b;
+    const int read_a = read_mtl(parsed.words[0], a);
+    if (read_a == kIoFailure) return read_a;
+    const int read_b = read_mtl(parsed.words[1], b);
+    if (read_b == kIoFailure) return read_b;
+    const int differ = diff(a, b, parsed.words[0], parsed.words[1], tolerance);
+    return differ ? differ : std::max(read_a, read_b);
+  }
   const bool write = parsed.has("--write");
   if (write && parsed.has("--level")) return fail("--write writes the file; it takes no --level");
   std::vector<std::string> files = parsed.words;
@@ -366,6 +451,53 @@ int run_mtl(const std::vector<std::string>& args) {
   return malformed ? kBadInput : 0;
 }
 
+#ifdef OVGC_HAVE_ASSETS
+/// The materials of an asset file, or the status that ends the command.
+int read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials) {
+  if (!std::ifstream(path, std::ios::binary))
+    return io_failure("cannot open '" + path + "'", errno);
+  const bool read = OvGcAsset_read(path, materials, [&path](const OvGcAssetDiagnostic& d) {
+    std::string where = path;
+    if (d.material >= 0) where += ": material " + std::to_string(d.material) + " '" + d.name + "'";
+    say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") + d.message);
+  });
+  return read ? 0 : kBadInput;
+}
+
+int run_materials(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0, level = 3;
+  if (!parse(args, {{"--level", true}, {"--mtl", false}, {"--diff", false}, {"--tolerance", true}},
+             kMaterialsUsage, parsed, status, &level))
+    return status;
+  std::vector<std::string> files = parsed.words;
+  files.insert(files.end(), parsed.after_separator.begin(), parsed.after_separator.end());
+  if (parsed.has("--diff")) {
+    double tolerance = 0;
+    if (!parse_tolerance(parsed, tolerance, status)) return status;
+    if (files.size() != 2) return fail("materials --diff takes two files");
+    std::vector<OvGcRGBAMaterial> a, b;
+    if ((status = read_asset(files[0], a)) || (status = read_asset(files[1], b))) return status;
+    return diff(a, b, files[0], files[1], tolerance);
+  }
+  if (parsed.has("--mtl") && parsed.has("--level")) return fail("--mtl takes no --level");
+  if (files.size() != 1)
+    return fail(files.empty() ? "materials needs a file"
+                              : "materials takes one file; cannot place '" + files[1] + "'");
+  std::vector<OvGcRGBAMaterial> materials;
+  if ((status = read_asset(files[0], materials))) return status;
+  OvJournal journal(std::cout);
+  for (const OvGcRGBAMaterial& m : materials) {
+    if (parsed.has("--mtl"))
+      OvGcMtl_write(std::cout, m, [](const OvGcMtlDiagnostic& d) { say("warning: " + d.message); });
+    else
+      m.debug(journal, static_cast<OvDebug>(level), false, 0);
+    if (!output_ok()) return kIoFailure;
+  }
+  return 0;
+}
+#endif
+
 int run(std::vector<std::string> args) {
   if (args.empty()) return std::cerr << kUsage, kBadInput;
   const std::string command = args[0];
@@ -376,6 +508,9 @@ int run(std::vector<std::string> args) {
   if (command == "compare") return run_compare(args);
   if (command == "dump") return run_dump(args);
   if (command == "mtl") return run_mtl(args);
+#ifdef OVGC_HAVE_ASSETS
+  if (command == "materials") return run_materials(args);
+#endif
   return fail("unknown command '" + command + "' (try ovgc --help)");
 }
 
