@@ -32,6 +32,12 @@
 #include <QColor>
 #endif
 
+#ifdef OVGC_BENCH_ASSETS
+#include <assimp/scene.h>
+#include <ovgcasset.h>
+#include <assimp/Importer.hpp>
+#endif
+
 namespace {
 
 constexpr std::size_t kCount = 1 << 16;
@@ -578,6 +584,44 @@ BENCHMARK_CAPTURE(BM_Notation_Format, Hex, OvGcNotation::HEX);
 BENCHMARK_CAPTURE(BM_Notation_Format, CssRgb, OvGcNotation::CSS_RGB);
 BENCHMARK_CAPTURE(BM_Notation_Format, CssHsl, OvGcNotation::CSS_HSL);
 BENCHMARK_CAPTURE(BM_Notation_Format, CssName, OvGcNotation::CSS_NAME);
+
+#ifdef OVGC_BENCH_ASSETS
+// Importing the materials of an asset: the whole read, beside Assimp's import alone of the
+// same file with the same flags, alternated; "assimp_share" is the part of the time spent
+// inside Assimp.
+void BM_Asset_Read(benchmark::State& state, const char* file) {
+  const std::string path = std::string(OVGC_BENCH_ASSETS) + "/" + file;
+  double assimp = 0, whole = 0;
+  std::size_t materials = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      Assimp::Importer importer;
+      benchmark::DoNotOptimize(importer.ReadFile(path, 0));
+    }
+    const auto middle = Clock::now();
+    std::vector<OvGcRGBAMaterial> read;
+    benchmark::DoNotOptimize(OvGcAsset_read(path, read));
+    const auto end = Clock::now();
+    assimp += std::chrono::duration<double>(middle - start).count();
+    const double seconds = std::chrono::duration<double>(end - middle).count();
+    whole += seconds;
+    state.SetIterationTime(seconds);
+    materials = read.size();
+  }
+  state.counters["assimp_share"] = assimp / whole;
+  state.counters["materials"] = static_cast<double>(materials);
+}
+BENCHMARK_CAPTURE(BM_Asset_Read, Gltf2CylinderEngine, "glTF2/draco/2CylinderEngine.gltf")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Asset_Read, GltfClearCoat, "glTF2/ClearCoat-glTF/ClearCoatTest.gltf")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Asset_Read, ObjSpider, "OBJ/spider.obj")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
