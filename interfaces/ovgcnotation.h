@@ -69,6 +69,15 @@ enum class OvGcNotation {
 /// Empty when memory ran out.
 OVGC_API std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept;
 
+/// The straight red, green and blue of any colour, and its alpha, as the CSS notations
+/// write them: an RGB colour's components with alpha 1, an HLS colour converted, an RGBA
+/// colour's divided by its alpha and capped at 1 (transparent black for an alpha within
+/// 1e-12 of 0), and opaque black for a class of colour the library does not know.
+OVGC_API void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept;
+
+/// A channel in [0, 1] as 8 bits, as HEX and CSS_RGB round it (above); NaN is 0.
+OVGC_API int OvGc_channel_byte(double channel) noexcept;
+
 /// @{
 /// The sRGB transfer functions of IEC 61966-2-1, on one component: decoding an encoded
 /// value (what CSS and hexadecimal colours mean) into linear light, and encoding it back.

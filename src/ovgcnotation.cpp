@@ -495,31 +495,6 @@ class Parser {
 
 // ---- Formatting
 
-/// The straight sRGB components and the alpha of any colour; black for a class of
-/// colour the library does not know.
-void straight(const OvGcColor& color, double rgb[3], double& alpha) {
-  alpha = 1.0;
-  rgb[0] = rgb[1] = rgb[2] = 0.0;
-  if (const auto* c = OvGcRGBColor::cast(&color)) {
-    rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
-  } else if (const auto* c = OvGcHLSColor::cast(&color)) {
-    ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
-  } else if (const auto* c = OvGcRGBAColor::cast(&color)) {
-    alpha = c->a();
-    if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), c->a(), rgb))
-      rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
-  }
-}
-
-/// A channel in [0, 1] as 8 bits: × 255 to the nearest, halves up, also a half that double
-/// arithmetic missed by less than the library's tolerance; NaN is 0.
-int byte(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 1.0) return 255;
-  const double scaled = std::floor((v + OVGC_DEFAULT_TOLERANCE) * 255.0 + 0.5);
-  return scaled > 255.0 ? 255 : static_cast<int>(scaled);
-}
-
 void append_number(std::string& out, double value, int precision = 0) {
   char buffer[40];
   const auto end = precision ? std::to_chars(buffer, buffer + sizeof buffer, value + 0.0,
@@ -555,8 +530,9 @@ std::string own(const OvGcColor& color) {
 
 std::string css(const OvGcColor& color, OvGcNotation notation) {
   double rgb[3], alpha;
-  straight(color, rgb, alpha);
-  const int bytes[3] = {byte(rgb[0]), byte(rgb[1]), byte(rgb[2])};
+  OvGc_straight_rgb(color, rgb, alpha);
+  const int bytes[3] = {OvGc_channel_byte(rgb[0]), OvGc_channel_byte(rgb[1]),
+                        OvGc_channel_byte(rgb[2])};
   const bool opaque = !(alpha < 1.0);
   if (notation == OvGcNotation::CSS_NAME) {
     if (alpha == 0.0) return "transparent";
@@ -589,7 +565,7 @@ std::string css(const OvGcColor& color, OvGcNotation notation) {
     return out + ")";
   }
   // With an alpha byte of 0 the channels would not survive reading: transparent black.
-  const int alpha_byte = byte(alpha);
+  const int alpha_byte = OvGc_channel_byte(alpha);
   out = "#";
   for (int b : bytes) append_hex(out, opaque || alpha_byte ? b : 0);
   if (!opaque) append_hex(out, alpha_byte);
@@ -669,6 +645,28 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
     if (error) error->clear();
     return nullptr;
   }
+}
+
+void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept {
+  alpha = 1.0;
+  rgb[0] = rgb[1] = rgb[2] = 0.0;
+  if (const auto* c = OvGcRGBColor::cast(&color)) {
+    rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
+  } else if (const auto* c = OvGcHLSColor::cast(&color)) {
+    ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
+  } else if (const auto* c = OvGcRGBAColor::cast(&color)) {
+    alpha = c->a();
+    if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), c->a(), rgb))
+      rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
+  }
+}
+
+int OvGc_channel_byte(double channel) noexcept {
+  if (!(channel > 0.0)) return 0;
+  if (channel >= 1.0) return 255;
+  // A half that double arithmetic missed by less than the library's tolerance rounds up.
+  const double scaled = std::floor((channel + OVGC_DEFAULT_TOLERANCE) * 255.0 + 0.5);
+  return scaled > 255.0 ? 255 : static_cast<int>(scaled);
 }
 
 std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {

@@ -1,5 +1,6 @@
 // ovgc: the graphics attribute library on the command line. Converts colours, one given
-// or a palette on standard input, compares two colours, and dumps a colour or a material.
+// or a palette on standard input, compares two colours, dumps a colour or a material,
+// reads material and asset files, and draws materials and colours.
 // Exit status: 0 success (and "equal"), 1 "unequal", 2 bad usage or any bad input, 3 a
 // file or stream that could not be read or written, 4 out of memory.
 
@@ -24,6 +25,9 @@
 
 #ifdef OVGC_HAVE_ASSETS
 #include <ovgcasset.h>
+#endif
+#ifdef OVGC_HAVE_PREVIEW
+#include <ovgcpreview.h>
 #endif
 
 #include "notation.h"
@@ -51,6 +55,10 @@ const char kUsage[] =
     "  mtl       read a Wavefront material library       ovgc mtl scene.mtl --level 2\n"
 #ifdef OVGC_HAVE_ASSETS
     "  materials read the materials of any 3D asset      ovgc materials scene.gltf\n"
+#endif
+#ifdef OVGC_HAVE_PREVIEW
+    "  preview   draw each material as a lit sphere      ovgc preview scene.mtl -o scene.png\n"
+    "  swatch    draw colours as a sheet of swatches     ovgc swatch -o sky.svg '#87ceeb' navy\n"
 #endif
     "\n"
     "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE.\n"
@@ -119,6 +127,31 @@ const char kMtlUsage[] =
     "read.\n"
     "\n"
     "example: ovgc mtl scene.mtl --level 2\n";
+
+const char kPreviewUsage[] =
+    "usage: ovgc preview [--size N] FILE -o OUT\n"
+    "\n"
+    "Draws each material of FILE, a Wavefront .mtl file or (where ovgc reads assets) any 3D\n"
+    "asset, as a lit sphere N pixels across (128 by default, at most 4096) with its name\n"
+    "under it, on one sheet written as PNG, SVG or PDF as OUT's extension says. Texture\n"
+    "files are looked up beside FILE; a texture that cannot be read shows as a magenta and\n"
+    "black corner and is reported. Exit status: 2 when FILE holds no materials or a texture\n"
+    "could not be shown (the sheet is still written), 3 when a file cannot be read or OUT\n"
+    "cannot be written.\n"
+    "\n"
+    "example: ovgc preview scene.mtl -o scene.png --size 192\n";
+
+const char kSwatchUsage[] =
+    "usage: ovgc swatch [--size N] -o OUT [COLOUR ...]\n"
+    "\n"
+    "Draws each COLOUR (one argument each: quote a colour of several words) as a tile N\n"
+    "pixels across (128 by default, at most 4096), filled with it, its name and hex value\n"
+    "written on it in black or white, whichever reads better; without COLOUR, the palette\n"
+    "on standard input, one colour a line (blank lines and comments skipped). The sheet is\n"
+    "PNG, SVG or PDF as OUT's extension says. A bad colour is reported and the others are\n"
+    "still drawn, with exit status 2.\n"
+    "\n"
+    "example: ovgc swatch -o sky.svg '#87ceeb' 'rgb 0 0 0.5 --name navy' 'hsl(200 60% 40%)'\n";
 
 /// True when standard output is a terminal: then each line is flushed as it is written.
 bool interactive = false;
@@ -498,6 +531,164 @@ int run_materials(const std::vector<std::string>& args) {
 }
 #endif
 
+#ifdef OVGC_HAVE_PREVIEW
+/// The picture side of --size, `fallback` when it is not given.
+bool parse_size(const tool::Arguments& parsed, int fallback, int& size, int& status) {
+  size = fallback;
+  const auto given = parsed.options.find("--size");
+  if (given == parsed.options.end()) return true;
+  long value = 0;
+  if (OvGc_parse_integer(given->second, value, 1, OVGC_PREVIEW_MAX_SIZE) == OvGcNumberError::NONE) {
+    size = static_cast<int>(value);
+    return true;
+  }
+  status = fail("--size: '" + given->second + "' is not a whole number of pixels from 1 to " +
+                std::to_string(OVGC_PREVIEW_MAX_SIZE));
+  return false;
+}
+
+/// The output file of -o, checked to be one a sheet writes.
+bool parse_output(const tool::Arguments& parsed, const char* command, std::string& out,
+                  int& status) {
+  const auto given = parsed.options.find("-o");
+  if (given == parsed.options.end()) {
+    status = fail(std::string(command) + " needs -o OUT (a .png, .svg or .pdf file)");
+    return false;
+  }
+  out = given->second;
+  if (OvGcSheet::writes(out)) return true;
+  status = fail("-o: cannot tell the format of '" + out + "': give it a .png, .svg or .pdf name");
+  return false;
+}
+
+/// Closes `sheet`: `status` when it is written, the I/O failure when not.
+int finish(OvGcSheet& sheet, int status) {
+  if (sheet.close()) return status;
+  say(sheet.error());
+  return kIoFailure;
+}
+
+bool has_mtl_extension(const std::string& path) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.' || path.size() - dot != 4) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == "mtl";
+}
+
+int run_preview(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0, size = 0;
+  if (!parse(args, {{"-o", true}, {"--size", true}}, kPreviewUsage, parsed, status)) return status;
+  std::string out;
+  if (!parse_size(parsed, 128, size, status) || !parse_output(parsed, "preview", out, status))
+    return status;
+  std::vector<std::string> files = parsed.words;
+  files.insert(files.end(), parsed.after_separator.begin(), parsed.after_separator.end());
+  if (files.size() != 1)
+    return fail(files.empty() ? "preview needs a file"
+                              : "preview takes one file; cannot place '" + files[1] + "'");
+  const std::string& path = files[0];
+  std::vector<OvGcRGBAMaterial> materials;
+  if (has_mtl_extension(path)) {
+    status = read_mtl(path, materials);
+  } else {
+#ifdef OVGC_HAVE_ASSETS
+    status = read_asset(path, materials);
+#else
+    return fail("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
+#endif
+  }
+  if (status == kIoFailure || (status && materials.empty())) return status;
+  if (materials.empty()) return fail("'" + path + "' holds no materials");
+  OvGcSheet sheet;
+  if (!sheet.open(out, static_cast<int>(materials.size()), size, size, 1, OvGcSheet::BELOW)) {
+    say(sheet.error());
+    return OvGcSheet::writes(out) && sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure
+                                                                                  : kBadInput;
+  }
+  OvGcPreviewScene scene;
+  const std::size_t slash = path.find_last_of('/');
+  scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    OvGcImage image;
+    std::string problem;
+    const std::string name(materials[i].get_name().view());
+    if (!OvGcPreview_render_sphere(materials[i], size, image, problem, scene))
+      throw std::bad_alloc();  // the size was checked: only memory can fail here
+    if (!problem.empty()) {
+      say(path + ": material " + std::to_string(i) + " '" + name + "': " + problem);
+      status = kBadInput;
+    }
+    if (!sheet.add(image, {name})) {
+      say(sheet.error());
+      return kIoFailure;
+    }
+  }
+  return finish(sheet, status);
+}
+
+int run_swatch(const std::vector<std::string>& args) {
+  tool::Arguments parsed;
+  int status = 0, size = 0;
+  if (!parse(args, {{"-o", true}, {"--size", true}}, kSwatchUsage, parsed, status)) return status;
+  std::string out;
+  if (!parse_size(parsed, 128, size, status) || !parse_output(parsed, "swatch", out, status))
+    return status;
+  if (parsed.separated) return fail("swatch takes no --");
+  // A sheet never holds more tiles than this, so reading stops there.
+  const long most = OvGcSheet::MAX_PIXELS / (static_cast<long>(size) * size);
+  std::vector<std::unique_ptr<OvGcColor>> colors;
+  const auto take = [&](std::string_view text, const std::string& where) {
+    std::string error;
+    std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+    if (!color && error.empty()) throw std::bad_alloc();
+    if (!color) return void(status = fail(where + error));
+    colors.push_back(std::move(color));
+  };
+  if (!parsed.words.empty()) {
+    for (const std::string& word : parsed.words) take(word, "'" + word + "': ");
+  } else {
+    std::string line;
+    for (long number = 1; std::getline(std::cin, line); ++number) {
+      const std::string_view text = line;
+      if (text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos || tool::is_comment(text))
+        continue;
+      take(text, "line " + std::to_string(number) + ": ");
+      if (static_cast<long>(colors.size()) > most)
+        return fail("more colours than one sheet of " + std::to_string(size) +
+                    "-pixel tiles holds");
+    }
+    if (std::cin.bad()) return io_failure("cannot read standard input", errno);
+  }
+  if (colors.empty()) return status ? status : fail("swatch needs at least one colour");
+  OvGcSheet sheet;
+  if (!sheet.open(out, static_cast<int>(colors.size()), size, size, 2, OvGcSheet::ON_IMAGE)) {
+    say(sheet.error());
+    return sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure : kBadInput;
+  }
+  for (const auto& color : colors) {
+    OvGcImage image;
+    if (!OvGcPreview_render_swatch(*color, size, size, image)) throw std::bad_alloc();
+    // The name, or the CSS name of the value where it has one; then the value.
+    std::string name(color->get_name().view());
+    const std::string hex = OvGc_format_color(*color, OvGcNotation::HEX);
+    if (name.empty()) {
+      std::unique_ptr<OvGcColor> unnamed = OvGc_parse_color(hex);
+      if (!unnamed) throw std::bad_alloc();
+      name = OvGc_format_color(*unnamed, OvGcNotation::CSS_NAME);
+      if (name == hex) name.clear();
+    }
+    const std::string value = hex.substr(0, hex.find(' '));
+    if (!sheet.add(image, {name, value})) {
+      say(sheet.error());
+      return kIoFailure;
+    }
+  }
+  return finish(sheet, status);
+}
+#endif
+
 int run(std::vector<std::string> args) {
   if (args.empty()) return std::cerr << kUsage, kBadInput;
   const std::string command = args[0];
@@ -510,6 +701,10 @@ int run(std::vector<std::string> args) {
   if (command == "mtl") return run_mtl(args);
 #ifdef OVGC_HAVE_ASSETS
   if (command == "materials") return run_materials(args);
+#endif
+#ifdef OVGC_HAVE_PREVIEW
+  if (command == "preview") return run_preview(args);
+  if (command == "swatch") return run_swatch(args);
 #endif
   return fail("unknown command '" + command + "' (try ovgc --help)");
 }

@@ -1,0 +1,132 @@
+#ifndef OVGCPREVIEW_H
+#define OVGCPREVIEW_H
+
+// Pictures of materials and colours: a lit sphere for a material, a filled swatch for a
+// colour, and sheets of them with their names, written as PNG, SVG or PDF.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ovgccolor_i.h>
+#include <ovgcmaterial_i.h>
+
+#if defined(_WIN32)
+#if defined(OVGCPREVIEW_BUILDING)
+#define OVGCPREVIEW_API __declspec(dllexport)
+#else
+#define OVGCPREVIEW_API __declspec(dllimport)
+#endif
+#else
+#define OVGCPREVIEW_API __attribute__((visibility("default")))
+#endif
+
+/// The largest side, in pixels, of a picture the renderers draw.
+constexpr int OVGC_PREVIEW_MAX_SIZE = 4096;
+
+/// An image of 8-bit sRGB-encoded pixels, row by row from the top, four bytes a pixel:
+/// red, green, blue and alpha, not premultiplied.
+struct OvGcImage {
+  int width = 0;                     ///< in pixels
+  int height = 0;                    ///< in pixels
+  std::vector<std::uint8_t> pixels;  ///< width × height × 4 bytes
+
+  /// The four bytes of the pixel in column `x` of row `y`, unchecked.
+  const std::uint8_t* at(int x, int y) const {
+    return &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)) *
+                   4];
+  }
+};
+
+/// The light of a sphere preview, and where its texture files are found.
+struct OvGcPreviewScene {
+  double light = 1;       ///< the white directional light from the upper left of the viewer
+  double ambient = 0.2;   ///< the white ambient light
+  std::string directory;  ///< where a relative texture file name is looked up; empty: here
+};
+
+/// Renders `material` on a sphere `size` pixels across, in an opaque `size` × `size`
+/// image. Each pixel is shaded in linear light, taking the material's colours as linear
+/// values, as renderers hold them:
+///
+///     ambient × scene.ambient + diffuse × texture × scene.light × max(0, N·L)
+///       + specular × scene.light × max(0, N·H)^shininess + emissive
+///
+/// with N the sphere's normal at the pixel's centre, L the light's direction (−1, 1, 1)/√3
+/// (up and to the left, toward the viewer), H the half-way vector of L and the direction
+/// to the viewer, and the shininess (0 to 128) as the Blinn-Phong exponent; the specular
+/// term is left out where N·L is 0, as fixed-function lighting does. The sum is
+/// blended by the transparency over a grey checkerboard, which also fills the corners,
+/// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
+/// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white.
+/// A texture that cannot be read shows as a magenta and black marker in the top right
+/// corner, and `problem` says why. A NaN shininess, transparency or light counts as 0; a
+/// NaN colour component is what the colour's conversion to RGB makes of it. False, with
+/// `problem` set and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or
+/// memory runs out; nothing is thrown.
+OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
+                                               OvGcImage& image, std::string& problem,
+                                               const OvGcPreviewScene& scene = {});
+
+/// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
+/// colours are, its alpha blended over the same checkerboard (its name is not drawn).
+/// False, with `image` empty, when a side is not in [1, OVGC_PREVIEW_MAX_SIZE] or memory
+/// runs out.
+OVGCPREVIEW_API bool OvGcPreview_render_swatch(const OvGcColor& color, int width, int height,
+                                               OvGcImage& image) noexcept;
+
+/// A sheet of tiles in rows, written to a PNG, SVG or PDF file as its name's extension
+/// says. Each tile is an image with lines of UTF-8 text under it, or on it in black or
+/// white, whichever reads better there. A line too long for its tile ends in an
+/// ellipsis; bytes that are not UTF-8 or are control characters show as U+FFFD. In SVG
+/// and PDF the text is real text, which can be selected and searched. Memory: an SVG sheet
+/// writes each tile as it is added; PNG and PDF sheets hold the whole page until they are
+/// closed, at most MAX_PIXELS pixels.
+class OVGCPREVIEW_API OvGcSheet {
+ public:
+  /// Where the lines of text go.
+  enum Captions { BELOW, ON_IMAGE };
+
+  /// The largest sheet, in pixels, and the largest side.
+  static constexpr long MAX_PIXELS = 64L << 20;
+  static constexpr int MAX_SIDE = 32767;
+  /// The space around the sheet and between tiles, in pixels; the first tile's image has
+  /// its top left corner at (MARGIN, MARGIN).
+  static constexpr int MARGIN = 12;
+
+  /// True when `path` ends in an extension the sheet writes.
+  static bool writes(const std::string& path);
+
+  OvGcSheet();
+  OvGcSheet(const OvGcSheet&) = delete;
+  OvGcSheet& operator=(const OvGcSheet&) = delete;
+  /// The file of a sheet that was not closed is removed, when it is a regular one.
+  ~OvGcSheet();
+
+  /// Creates `path` for `count` tiles, each an image of `width` × `height` pixels with up
+  /// to `lines` lines of text. False, with error(), when the extension is not .png, .svg
+  /// or .pdf (in any case), the sizes are outside the renderers' range, the sheet would be
+  /// larger than MAX_PIXELS or MAX_SIDE, or the file cannot be created.
+  bool open(const std::string& path, int count, int width, int height, int lines,
+            Captions captions);
+  /// Adds the next tile; false, with error(), when it is not of the size given to open, or
+  /// more tiles come than were announced, or writing failed.
+  bool add(const OvGcImage& image, const std::vector<std::string>& lines);
+  /// Writes what is left and closes the file; false, with error(), when anything could not
+  /// be written, and the file, when it is a regular one, is then removed.
+  bool close();
+  /// What went wrong, naming the file and the system's reason.
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Writer;
+  bool failed(const std::string& message);
+
+  std::unique_ptr<Writer> writer_;
+  std::string error_;
+};
+
+#endif

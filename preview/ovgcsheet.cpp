@@ -1,0 +1,432 @@
+// The sheet: PNG and PDF drawn through Cairo; SVG written here, so that its text stays text
+// (Cairo's SVG surface writes glyph outlines).
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ovgcpicture.h"
+#include "ovgcpreview.h"
+
+namespace {
+
+constexpr int kMargin = OvGcSheet::MARGIN;
+constexpr int kInset = 6;  // from a tile's edges to text written on it
+constexpr const char* kFont = "sans-serif";
+constexpr double kCaptionGrey = 0.13;
+constexpr const char* kEllipsis = "\xe2\x80\xa6";
+
+enum class Format { PNG, SVG, PDF };
+
+bool format_of(const std::string& path, Format& format) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == "png") return format = Format::PNG, true;
+  if (extension == "svg") return format = Format::SVG, true;
+  if (extension == "pdf") return format = Format::PDF, true;
+  return false;
+}
+
+/// `text` as valid UTF-8 without control characters: every byte that does not begin a
+/// well-formed sequence, and every C0, DEL or C1 control, becomes U+FFFD, as do the
+/// noncharacters U+FFFE and U+FFFF, which XML refuses.
+std::string clean(const std::string& text) {
+  static const char kReplacement[] = "\xef\xbf\xbd";
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80                    ? 1
+                 : lead >= 0xc2 && lead <= 0xdf ? 2
+                 : lead >= 0xe0 && lead <= 0xef ? 3
+                 : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                : 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1f
+                    : length == 3 ? lead & 0x0f
+                                  : lead & 0x07;
+    for (int k = 1; k < length; ++k) {
+      const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+      if ((next & 0xc0) != 0x80) {
+        length = 0;
+        break;
+      }
+      code = code << 6 | (next & 0x3f);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool bad = length == 0 || overlong || code > 0x10ffff ||
+                     (code >= 0xd800 && code <= 0xdfff) || code < 0x20 ||
+                     (code >= 0x7f && code <= 0x9f) || code == 0xfffe || code == 0xffff;
+    if (bad) {
+      out += kReplacement;
+      i += length ? length : 1;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string xml_escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left > 1) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += digits[group >> 18 & 63];
+    out += digits[group >> 12 & 63];
+    out += left > 1 ? digits[group >> 6 & 63] : '=';
+    out += left > 2 ? digits[group & 63] : '=';
+  }
+  return out;
+}
+
+/// A Cairo image surface holding `image`'s pixels, premultiplied as Cairo keeps them.
+cairo_surface_t* surface_of(const OvGcImage& image) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.at(x, y);
+      const auto premultiplied = [a = p[3]](std::uint8_t c) {
+        return static_cast<std::uint32_t>((c * a + 127) / 255);
+      };
+      row[x] = static_cast<std::uint32_t>(p[3]) << 24 | premultiplied(p[0]) << 16 |
+               premultiplied(p[1]) << 8 | premultiplied(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+}
+
+/// Relative luminance of an sRGB-encoded byte triple, averaged over a rectangle of `image`.
+double luminance(const OvGcImage& image, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  long count = 0;
+  for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y) {
+    for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x, ++count) {
+      const std::uint8_t* p = image.at(x, y);
+      sum += 0.2126 * OvGc_srgb_to_linear(p[0] / 255.0) +
+             0.7152 * OvGc_srgb_to_linear(p[1] / 255.0) +
+             0.0722 * OvGc_srgb_to_linear(p[2] / 255.0);
+    }
+  }
+  return count ? sum / static_cast<double>(count) : 1.0;
+}
+
+}  // namespace
+
+struct OvGcSheet::Writer {
+  std::string path;
+  Format format = Format::PNG;
+  std::FILE* file = nullptr;
+  bool regular = false;  // a regular file, removed when the sheet fails; never a device
+  int write_error = 0;   // errno of the first failed write
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  Captions captions = BELOW;
+  int count = 0, added = 0, columns = 1, width = 0, height = 0, lines = 0;
+  int cell_height = 0;
+  double font_size = 12, line_height = 16;
+
+  ~Writer() {
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+    if (file) {
+      std::fclose(file);
+      discard();
+    }
+  }
+
+  void discard() const {
+    if (regular) std::remove(path.c_str());
+  }
+
+  bool write(const char* data, std::size_t length) {
+    if (write_error) return false;
+    if (std::fwrite(data, 1, length, file) == length) return true;
+    write_error = errno ? errno : EIO;
+    return false;
+  }
+  bool write(const std::string& text) { return write(text.data(), text.size()); }
+
+  static cairo_status_t cairo_write(void* closure, const unsigned char* data, unsigned int length) {
+    return static_cast<Writer*>(closure)->write(reinterpret_cast<const char*>(data), length)
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  /// `text` cut to fit `room` pixels, ending in an ellipsis when it was cut.
+  std::string fitted(const std::string& text, double room) const {
+    const auto advance = [this](const std::string& s) {
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr, s.c_str(), &extents);
+      return extents.x_advance;
+    };
+    if (advance(text) <= room) return text;
+    // The longest prefix of whole UTF-8 sequences that fits with the ellipsis.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) starts.push_back(i);
+    std::size_t fits = 0, unknown = starts.size();
+    while (fits + 1 < unknown) {
+      const std::size_t middle = (fits + unknown) / 2;
+      if (advance(text.substr(0, starts[middle]) + kEllipsis) <= room) {
+        fits = middle;
+      } else {
+        unknown = middle;
+      }
+    }
+    return text.substr(0, starts.empty() ? 0 : starts[fits]) + kEllipsis;
+  }
+
+  void text(double x, double baseline, const std::string& line, double ink) {
+    if (format != Format::SVG) {
+      cairo_set_source_rgb(cr, ink, ink, ink);
+      cairo_move_to(cr, x, baseline);
+      cairo_show_text(cr, line.c_str());
+      return;
+    }
+    const int byte = OvGc_channel_byte(ink);
+    char fill[8];
+    std::snprintf(fill, sizeof fill, "#%02x%02x%02x", byte, byte, byte);
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "<text x=\"%.2f\" y=\"%.2f\" font-family=\"%s\" font-size=\"%.2f\" "
+                  "fill=\"%s\">",
+                  x, baseline, kFont, font_size, fill);
+    write(head + xml_escaped(line) + "</text>\n");
+  }
+
+  bool image(int x, int y, const OvGcImage& picture) {
+    cairo_surface_t* tile = surface_of(picture);
+    bool ok = cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS;
+    if (ok && format == Format::SVG) {
+      std::string png;
+      ok = cairo_surface_write_to_png_stream(tile, append_to_string, &png) == CAIRO_STATUS_SUCCESS;
+      if (ok)
+        write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+              std::to_string(width) + "\" height=\"" + std::to_string(height) +
+              "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
+    } else if (ok) {
+      cairo_set_source_surface(cr, tile, x, y);
+      cairo_rectangle(cr, x, y, width, height);
+      cairo_fill(cr);
+    }
+    cairo_surface_destroy(tile);
+    return ok;
+  }
+};
+
+bool OvGcSheet::writes(const std::string& path) {
+  Format format;
+  return format_of(path, format);
+}
+
+OvGcSheet::OvGcSheet() = default;
+OvGcSheet::~OvGcSheet() = default;
+
+bool OvGcSheet::failed(const std::string& message) {
+  error_ = message;
+  writer_.reset();
+  return false;
+}
+
+bool OvGcSheet::open(const std::string& path, int count, int width, int height, int lines,
+                     Captions captions) {
+  writer_.reset();
+  error_.clear();
+  Format format;
+  if (!format_of(path, format))
+    return failed("cannot tell the format of '" + path + "': give it a .png, .svg or .pdf name");
+  std::string problem;
+  if (count < 1) return failed("a sheet needs at least one tile");
+  if (!ovgc::picture::size_ok(width, height, problem) || lines < 0) return failed(problem);
+  auto w = std::make_unique<Writer>();
+  w->path = path;
+  w->format = format;
+  w->captions = captions;
+  w->count = count;
+  w->width = width;
+  w->height = height;
+  w->lines = lines;
+  w->font_size = std::clamp(width / 12.0, 9.0, 14.0);
+  w->line_height = std::ceil(w->font_size * 1.4);
+  const int caption = captions == BELOW ? static_cast<int>(lines * w->line_height) : 0;
+  w->cell_height = height + caption;
+  const long cell_width = width + kMargin, cell_height = w->cell_height + kMargin;
+  const long most_columns = std::max(1L, (MAX_SIDE - kMargin) / cell_width);
+  w->columns = static_cast<int>(std::min<long>(
+      {count, most_columns, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(count))))}));
+  const long rows = (count + w->columns - 1) / w->columns;
+  const long sheet_width = kMargin + w->columns * cell_width,
+             sheet_height = kMargin + rows * cell_height;
+  if (sheet_width > MAX_SIDE || sheet_height > MAX_SIDE || sheet_width * sheet_height > MAX_PIXELS)
+    return failed(std::to_string(count) + " tiles of " + std::to_string(width) + " x " +
+                  std::to_string(height) + " pixels make a sheet of " +
+                  std::to_string(sheet_width) + " x " + std::to_string(sheet_height) +
+                  ", beyond the limit of " + std::to_string(MAX_PIXELS >> 20) + " megapixels and " +
+                  std::to_string(MAX_SIDE) + " a side; take a smaller size");
+  w->file = std::fopen(path.c_str(), "wb");
+  if (!w->file) {
+    const int error = errno;
+    w->file = nullptr;
+    return failed("cannot create '" + path + "': " + std::strerror(error));
+  }
+  struct stat status;
+  w->regular = fstat(fileno(w->file), &status) == 0 && S_ISREG(status.st_mode);
+  const auto sw = static_cast<int>(sheet_width), sh = static_cast<int>(sheet_height);
+  if (format == Format::PNG) {
+    w->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+  } else if (format == Format::PDF) {
+    w->surface = cairo_pdf_surface_create_for_stream(Writer::cairo_write, w.get(), sw, sh);
+  } else {
+    w->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);  // measures text
+    w->write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+        std::to_string(sw) + "\" height=\"" + std::to_string(sh) + "\" viewBox=\"0 0 " +
+        std::to_string(sw) + " " + std::to_string(sh) + "\">\n<rect width=\"100%\" " +
+        "height=\"100%\" fill=\"#ffffff\"/>\n");
+  }
+  w->cr = cairo_create(w->surface);
+  if (cairo_status(w->cr) != CAIRO_STATUS_SUCCESS)
+    return failed("cannot draw the sheet: " +
+                  std::string(cairo_status_to_string(cairo_status(w->cr))));
+  cairo_select_font_face(w->cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(w->cr, w->font_size);
+  if (format != Format::SVG) {
+    cairo_set_source_rgb(w->cr, 1, 1, 1);
+    cairo_paint(w->cr);
+  }
+  writer_ = std::move(w);
+  return true;
+}
+
+bool OvGcSheet::add(const OvGcImage& image, const std::vector<std::string>& lines) {
+  if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
+  Writer& w = *writer_;
+  if (w.added == w.count)
+    return failed("'" + w.path + "' has room for " + std::to_string(w.count) + " tiles only");
+  if (image.width != w.width || image.height != w.height ||
+      image.pixels.size() !=
+          static_cast<std::size_t>(w.width) * static_cast<std::size_t>(w.height) * 4)
+    return failed("a tile of " + std::to_string(image.width) + " x " +
+                  std::to_string(image.height) + " pixels does not fit a sheet of " +
+                  std::to_string(w.width) + " x " + std::to_string(w.height));
+  const int x = kMargin + (w.added % w.columns) * (w.width + kMargin);
+  const int y = kMargin + (w.added / w.columns) * (w.cell_height + kMargin);
+  ++w.added;
+  if (!w.image(x, y, image)) return failed("cannot draw a tile: out of memory");
+  const int shown = std::min(static_cast<int>(lines.size()), w.lines);
+  cairo_font_extents_t font;
+  cairo_font_extents(w.cr, &font);
+  double ink = kCaptionGrey;
+  if (w.captions == ON_IMAGE) {
+    const double band = shown * w.line_height + kInset;
+    const double l = luminance(image, 0, static_cast<int>(w.height - band), w.width, w.height);
+    // Black or white, whichever contrasts more with what lies under the text.
+    ink = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? 0.0 : 1.0;
+  }
+  for (int i = 0; i < shown; ++i) {
+    const std::string line = clean(lines[static_cast<std::size_t>(i)]);
+    if (w.captions == BELOW) {
+      const std::string fit = w.fitted(line, w.width);
+      cairo_text_extents_t extents;
+      cairo_text_extents(w.cr, fit.c_str(), &extents);
+      const double baseline = y + w.height + (i + 1) * w.line_height - font.descent;
+      w.text(x + (w.width - extents.x_advance) / 2, baseline, fit, ink);
+    } else {
+      const double baseline =
+          y + w.height - kInset - (shown - 1 - i) * w.line_height - font.descent;
+      w.text(x + kInset, baseline, w.fitted(line, w.width - 2 * kInset), ink);
+    }
+  }
+  if (cairo_status(w.cr) != CAIRO_STATUS_SUCCESS)
+    return failed("cannot draw on '" + w.path + "': " + cairo_status_to_string(cairo_status(w.cr)));
+  if (w.write_error)
+    return failed("cannot write '" + w.path + "': " + std::strerror(w.write_error));
+  return true;
+}
+
+bool OvGcSheet::close() {
+  if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
+  Writer& w = *writer_;
+  cairo_status_t status = cairo_status(w.cr);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    if (w.format == Format::PNG) {
+      status = cairo_surface_write_to_png_stream(w.surface, Writer::cairo_write, &w);
+    } else if (w.format == Format::PDF) {
+      cairo_destroy(w.cr);
+      w.cr = nullptr;
+      cairo_surface_finish(w.surface);
+      status = cairo_surface_status(w.surface);
+    } else {
+      w.write("</svg>\n");
+    }
+  }
+  if (status != CAIRO_STATUS_SUCCESS && !w.write_error)
+    return failed("cannot write '" + w.path + "': " + cairo_status_to_string(status));
+  std::FILE* file = w.file;
+  w.file = nullptr;
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!w.write_error && !closed) w.write_error = errno ? errno : EIO;
+  if (w.write_error) {
+    w.discard();
+    return failed("cannot write '" + w.path + "': " + std::strerror(w.write_error));
+  }
+  writer_.reset();
+  return true;
+}

@@ -1,0 +1,387 @@
+// The pictures: shading checked against the lighting equation at points where N·L and N·H
+// are known, the checkerboard, emission, textures and their marker, and sheets read back.
+
+#include <ovgcpreview.h>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ovgcnotation.h>
+#include <ovgcrgbacolor_i.h>
+#include <ovgcrgbamaterial_i.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The sRGB byte of a linear value, computed here on its own: clamped, encoded, nearest.
+int expected_byte(double linear) {
+  return static_cast<int>(std::lround(OvGc_linear_to_srgb(std::clamp(linear, 0.0, 1.0)) * 255));
+}
+
+OvGcRGBAColor rgb(double r, double g, double b) { return OvGcRGBAColor(r, g, b, 1, ""); }
+
+/// A material with only the colours given; black elsewhere.
+OvGcRGBAMaterial material(const OvGcRGBAColor& ambient, const OvGcRGBAColor& diffuse,
+                          const OvGcRGBAColor& specular, const OvGcRGBAColor& emissive,
+                          double shininess) {
+  OvGcRGBAMaterial m;
+  m.set_ambient_color(ambient);
+  m.set_diffuse_color(diffuse);
+  m.set_specular_color(specular);
+  m.set_emissive_color(emissive);
+  m.set_shininess(shininess);
+  return m;
+}
+
+std::string temp(const std::string& name) { return ::testing::TempDir() + "ovgc_preview_" + name; }
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Writes a one-row PNG texture of the given sRGB bytes, through Cairo.
+void write_texture(const std::string& path, const std::vector<std::array<int, 3>>& texels) {
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(texels.size()), 1);
+  auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    row[i] = static_cast<std::uint32_t>(texels[i][0] << 16 | texels[i][1] << 8 | texels[i][2]);
+  cairo_surface_mark_dirty(s);
+  ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(s);
+}
+
+/// Cairo and fontconfig keep their font caches for the life of the process; they let them
+/// go at the end, so that valgrind finds every block freed.
+class FontCaches : public ::testing::Environment {
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+::testing::Environment* const font_caches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+
+bool is_checkerboard_grey(const std::uint8_t* p) {
+  return (p[0] == 204 || p[0] == 153) && p[1] == p[0] && p[2] == p[0] && p[3] == 255;
+}
+
+}  // namespace
+
+TEST(Preview, ShadesAsTheLightingEquationSays) {
+  const OvGcRGBAMaterial m =
+      material(rgb(0.2, 0.1, 0.3), rgb(0.8, 0.5, 0.2), rgb(0.5, 0.4, 0.3), rgb(0.05, 0, 0.02), 10);
+  const int size = 101;  // odd, so that the middle pixel looks straight at the viewer
+  OvGcImage image;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, size, image, problem));
+  EXPECT_TRUE(problem.empty());
+  ASSERT_EQ(image.width, size);
+  ASSERT_EQ(image.height, size);
+  const double s3 = std::sqrt(3.0);
+  const double l[3] = {-1 / s3, 1 / s3, 1 / s3};
+  const double hl = std::sqrt(l[0] * l[0] + l[1] * l[1] + (l[2] + 1) * (l[2] + 1));
+  const double h[3] = {l[0] / hl, l[1] / hl, (l[2] + 1) / hl};
+  // Points of the sphere by their normal: facing the viewer (N·L = 1/√3, N·H = H.z),
+  // facing the light (N·L = 1), the highlight (N·H = 1), and one the light misses.
+  const struct {
+    const char* where;
+    double n[3];
+  } rows[] = {
+      {"front", {0, 0, 1}},
+      {"toward the light", {l[0], l[1], l[2]}},
+      {"highlight", {h[0], h[1], h[2]}},
+      {"in shadow", {0.6, -0.6, std::sqrt(1 - 0.72)}},
+  };
+  const double r = size / 2.0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.where);
+    const int x = static_cast<int>(std::floor(r + row.n[0] * r));
+    const int y = static_cast<int>(std::floor(r - row.n[1] * r));
+    // The normal at that pixel's centre, which is what is shaded.
+    const double nx = (x + 0.5 - r) / r, ny = (r - y - 0.5) / r;
+    const double n[3] = {nx, ny, std::sqrt(1 - nx * nx - ny * ny)};
+    const double nl = std::max(0.0, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
+    const double nh = std::max(0.0, n[0] * h[0] + n[1] * h[1] + n[2] * h[2]);
+    const double ambient[3] = {0.2, 0.1, 0.3}, diffuse[3] = {0.8, 0.5, 0.2},
+                 specular[3] = {0.5, 0.4, 0.3}, emissive[3] = {0.05, 0, 0.02};
+    for (int c = 0; c < 3; ++c) {
+      const double want = ambient[c] * 0.2 + diffuse[c] * nl +
+                          (nl > 0 ? specular[c] * std::pow(nh, 10) : 0) + emissive[c];
+      EXPECT_NEAR(image.at(x, y)[c], expected_byte(want), 1) << "channel " << c;
+    }
+    EXPECT_EQ(image.at(x, y)[3], 255);
+  }
+  // The middle pixel's normal is exactly the view direction.
+  EXPECT_NEAR(image.at(50, 50)[0], expected_byte(0.04 + 0.8 / s3 + 0.5 * std::pow(h[2], 10) + 0.05),
+              1);
+}
+
+TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
+  const int size = 64;
+  OvGcImage board;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(0, 0, 0, 0, ""), size, size, board));
+  OvGcRGBAMaterial glass = material(rgb(1, 1, 1), rgb(1, 0, 0), rgb(1, 1, 1), rgb(0, 0, 0), 50);
+  glass.set_transparency(1);
+  OvGcImage image;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(glass, size, image, problem));
+  EXPECT_EQ(image.pixels, board.pixels);
+  int light = 0, dark = 0;
+  for (int i = 0; i < size * size; ++i) {
+    ASSERT_TRUE(is_checkerboard_grey(&board.pixels[i * 4u]));
+    (board.pixels[i * 4u] == 204 ? light : dark)++;
+  }
+  EXPECT_GT(light, 0);
+  EXPECT_GT(dark, 0);
+  // Opaque and lit only by itself: every pixel the sphere covers whole has its colour,
+  // whatever square lies behind it, and the corners keep the board.
+  const OvGcRGBAMaterial lamp =
+      material(rgb(1, 1, 1), rgb(1, 1, 1), rgb(1, 1, 1), rgb(0.9, 0.3, 0.1), 20);
+  OvGcPreviewScene dark_scene;
+  dark_scene.light = dark_scene.ambient = 0;
+  ASSERT_TRUE(OvGcPreview_render_sphere(lamp, size, image, problem, dark_scene));
+  int inside = 0;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+      const double distance = std::sqrt(dx * dx + dy * dy);
+      if (distance > size / 2.0 - 1) continue;
+      ++inside;
+      ASSERT_EQ(image.at(x, y)[0], expected_byte(0.9)) << x << "," << y;
+      ASSERT_EQ(image.at(x, y)[1], expected_byte(0.3)) << x << "," << y;
+      ASSERT_EQ(image.at(x, y)[2], expected_byte(0.1)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(inside, 2900);
+  EXPECT_TRUE(is_checkerboard_grey(image.at(0, 0)));
+  EXPECT_TRUE(is_checkerboard_grey(image.at(size - 1, size - 1)));
+}
+
+TEST(Preview, TextureModulatesTheDiffuseColour) {
+  // Four texels around the sphere: the viewer faces the third (longitude 0).
+  const std::string file = temp("strip.png");
+  write_texture(file, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
+  OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 0.5, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
+  m.set_texture_properties(true, OvString("ovgc_preview_strip.png"), OvGcMaterial::MODULATE);
+  OvGcPreviewScene scene;
+  scene.directory = ::testing::TempDir();
+  OvGcImage image;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, 101, image, problem, scene));
+  EXPECT_EQ(problem, "");
+  const double nl = 1 / std::sqrt(3.0);
+  EXPECT_EQ(image.at(50, 50)[0], 0);
+  EXPECT_EQ(image.at(50, 50)[1], 0);
+  EXPECT_NEAR(image.at(50, 50)[2], expected_byte(nl), 1);
+}
+
+TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
+  std::ofstream(temp("not-an-image.png")) << "plain text\n";
+  const struct {
+    const char* file;
+    const char* says;
+  } rows[] = {
+      {"ovgc_preview_missing.png", "cannot open texture"},
+      {"ovgc_preview_not-an-image.png", "is not an image"},
+      {"", "names no file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 1, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
+    m.set_texture_properties(true, OvString(row.file), OvGcMaterial::MODULATE);
+    OvGcPreviewScene scene;
+    scene.directory = ::testing::TempDir();
+    OvGcImage image;
+    std::string problem;
+    ASSERT_TRUE(OvGcPreview_render_sphere(m, 100, image, problem, scene));
+    EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
+    EXPECT_NE(problem.find(row.file), std::string::npos) << problem;
+    // A 20-pixel square in the top right corner: magenta and black quarters.
+    const std::uint8_t* magenta = image.at(81, 1);
+    const std::uint8_t* black = image.at(99, 1);
+    EXPECT_EQ((std::array<int, 3>{magenta[0], magenta[1], magenta[2]}),
+              (std::array<int, 3>{255, 0, 255}));
+    EXPECT_EQ((std::array<int, 3>{black[0], black[1], black[2]}), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_TRUE(is_checkerboard_grey(image.at(79, 1)));
+  }
+}
+
+TEST(Preview, SizesOutsideTheRangeAreRefused) {
+  const OvGcRGBAMaterial m;
+  for (const int size : {0, -1, OVGC_PREVIEW_MAX_SIZE + 1}) {
+    SCOPED_TRACE(size);
+    OvGcImage image;
+    std::string problem;
+    EXPECT_FALSE(OvGcPreview_render_sphere(m, size, image, problem));
+    EXPECT_NE(problem.find("outside 1 to"), std::string::npos) << problem;
+    EXPECT_TRUE(image.pixels.empty());
+    EXPECT_FALSE(OvGcPreview_render_swatch(OvGcRGBAColor(), size, 8, image));
+  }
+}
+
+TEST(Preview, NaNNumbersCountAsZero) {
+  // A NaN colour component is what the colour's conversion makes of it: 1 for RGBA.
+  const double nan = std::nan("");
+  OvGcRGBAMaterial m = material(rgb(nan, 0, 0), rgb(0, nan, 0.5), rgb(0, 0, 0), rgb(0, 0, 0), nan);
+  m.set_transparency(nan);
+  const OvGcRGBAMaterial clean =
+      material(rgb(1, 0, 0), rgb(0, 1, 0.5), rgb(0, 0, 0), rgb(0, 0, 0), 0);
+  OvGcImage got, want;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, 32, got, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(clean, 32, want, problem));
+  EXPECT_EQ(got.pixels, want.pixels);
+}
+
+TEST(Preview, SwatchHasTheBytesOfItsHexForm) {
+  std::string error;
+  for (const char* text : {"#e61a1a", "hsl(0 80% 50%)", "rebeccapurple", "rgb 0.1 0.2 0.3"}) {
+    SCOPED_TRACE(text);
+    const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+    ASSERT_TRUE(color);
+    OvGcImage image;
+    ASSERT_TRUE(OvGcPreview_render_swatch(*color, 8, 4, image));
+    const std::string hex = OvGc_format_color(*color, OvGcNotation::HEX);
+    char written[8];
+    std::snprintf(written, sizeof written, "#%02x%02x%02x", image.at(7, 3)[0], image.at(7, 3)[1],
+                  image.at(7, 3)[2]);
+    EXPECT_EQ(written, hex);
+  }
+}
+
+TEST(PreviewSheet, PngReadsBackWithTheSamePixels) {
+  const OvGcRGBAMaterial m =
+      material(rgb(0.1, 0.1, 0.1), rgb(0.2, 0.6, 0.9), rgb(1, 1, 1), rgb(0, 0, 0), 40);
+  OvGcImage image;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, 48, image, problem));
+  const std::string file = temp("sheet.png");
+  OvGcSheet sheet;
+  ASSERT_TRUE(sheet.open(file, 3, 48, 48, 1, OvGcSheet::BELOW)) << sheet.error();
+  for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(sheet.add(image, {name}));
+  ASSERT_TRUE(sheet.close()) << sheet.error();
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* read = stbi_load(file.c_str(), &width, &height, &channels, 4);
+  ASSERT_TRUE(read);
+  // Two columns and two rows of tiles.
+  EXPECT_EQ(width, 3 * OvGcSheet::MARGIN + 2 * 48);
+  const int third_row = OvGcSheet::MARGIN + (height - OvGcSheet::MARGIN) / 2;
+  int differ = 0;
+  for (const auto& [left, top] : {std::pair{OvGcSheet::MARGIN, OvGcSheet::MARGIN},
+                                  std::pair{2 * OvGcSheet::MARGIN + 48, OvGcSheet::MARGIN},
+                                  std::pair{OvGcSheet::MARGIN, third_row}})
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x)
+        for (int c = 0; c < 4; ++c)
+          differ += read[((top + y) * width + left + x) * 4 + c] != image.at(x, y)[c];
+  EXPECT_EQ(differ, 0);
+  stbi_image_free(read);
+}
+
+TEST(PreviewSheet, SvgAndPdfHoldTheNamesAsText) {
+  OvGcImage white, black;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 64, 64, white));
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(0, 0, 0, 1, ""), 64, 64, black));
+  const std::string svg = temp("sheet.svg"), pdf = temp("sheet.PDF");
+  for (const std::string& file : {svg, pdf}) {
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(file, 2, 64, 64, 2, OvGcSheet::ON_IMAGE)) << sheet.error();
+    ASSERT_TRUE(sheet.add(white, {"a<b & \"c\"", "b\xff"}));
+    ASSERT_TRUE(sheet.add(black, {"night", "#000000"}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+  }
+  const std::string text = slurp(svg);
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 7), "</svg>\n");
+  // Escaped for XML, bad bytes replaced, in an ink that reads on the tile.
+  EXPECT_NE(text.find("fill=\"#000000\">a&lt;b &amp; &quot;c&quot;</text>"), std::string::npos);
+  EXPECT_NE(text.find("fill=\"#000000\">b\xef\xbf\xbd</text>"), std::string::npos);
+  EXPECT_NE(text.find("fill=\"#ffffff\">night</text>"), std::string::npos);
+  EXPECT_NE(text.find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  const std::string document = slurp(pdf);
+  EXPECT_EQ(document.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(document.find("/ToUnicode"), std::string::npos);  // the text can be searched
+}
+
+TEST(PreviewSheet, LongNamesEndInAnEllipsis) {
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 40, 40, tile));
+  const std::string file = temp("long.svg");
+  OvGcSheet sheet;
+  ASSERT_TRUE(sheet.open(file, 1, 40, 40, 1, OvGcSheet::BELOW));
+  ASSERT_TRUE(sheet.add(tile, {std::string(5000, 'w') + "\xc3\xa9"}));
+  ASSERT_TRUE(sheet.close());
+  const std::string text = slurp(file);
+  const std::size_t start = text.find("<text");
+  ASSERT_NE(start, std::string::npos);
+  const std::string element = text.substr(start, text.find("</text>", start) - start);
+  EXPECT_NE(element.find("w\xe2\x80\xa6"), std::string::npos);
+  EXPECT_LT(element.size(), 200u);
+}
+
+TEST(PreviewSheet, FailuresAreSaidAndLeaveNoFile) {
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 16, 16, tile));
+  const struct {
+    std::string path;
+    int count, size;
+    const char* says;
+  } rows[] = {
+      {temp("x.gif"), 1, 16, "cannot tell the format"},
+      {temp("noextension"), 1, 16, "cannot tell the format"},
+      {temp("x.png"), 0, 16, "at least one tile"},
+      {temp("x.png"), 1, 0, "outside 1 to"},
+      {temp("x.png"), 100000, 4096, "beyond the limit"},
+      {"/nonexistent/x.png", 1, 16, "cannot create '/nonexistent/x.png': No such file"},
+      {::testing::TempDir() + ".", 1, 16, "cannot tell the format"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    OvGcSheet sheet;
+    EXPECT_FALSE(sheet.open(row.path, row.count, row.size, row.size, 1, OvGcSheet::BELOW));
+    EXPECT_NE(sheet.error().find(row.says), std::string::npos) << sheet.error();
+    EXPECT_FALSE(sheet.add(tile, {}));
+  }
+  const std::string file = temp("misfit.png");
+  OvGcSheet sheet;
+  ASSERT_TRUE(sheet.open(file, 1, 8, 8, 1, OvGcSheet::BELOW));
+  EXPECT_FALSE(sheet.add(tile, {"too big"}));
+  EXPECT_NE(sheet.error().find("does not fit"), std::string::npos) << sheet.error();
+  EXPECT_FALSE(std::ifstream(file).good());
+}
+
+TEST(PreviewSheet, AFullDiskIsAFailure) {
+  if (!std::ofstream("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 16, 16, tile));
+  for (const char* format : {"png", "svg", "pdf"}) {
+    SCOPED_TRACE(format);
+    // A name the format can be told from, for the full device.
+    const std::string link = temp(std::string("full.") + format);
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(link, 2, 16, 16, 1, OvGcSheet::BELOW)) << sheet.error();
+    const bool added = sheet.add(tile, {"a"}) && sheet.add(tile, {"b"});
+    EXPECT_FALSE(added && sheet.close());
+    EXPECT_NE(sheet.error().find("No space left on device"), std::string::npos) << sheet.error();
+    EXPECT_TRUE(std::ifstream("/dev/full").good());  // a device is never removed
+    std::remove(link.c_str());
+  }
+}
