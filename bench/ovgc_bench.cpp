@@ -38,6 +38,10 @@
 #include <assimp/Importer.hpp>
 #endif
 
+#ifdef OVGC_BENCH_PREVIEW
+#include <ovgcpreview.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kCount = 1 << 16;
@@ -621,6 +625,40 @@ BENCHMARK_CAPTURE(BM_Asset_Read, GltfClearCoat, "glTF2/ClearCoat-glTF/ClearCoatT
 BENCHMARK_CAPTURE(BM_Asset_Read, ObjSpider, "OBJ/spider.obj")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef OVGC_BENCH_PREVIEW
+// One lit sphere, side × side pixels, of a material with every lighting colour.
+void BM_Preview_Sphere(benchmark::State& state) {
+  OvGcRGBAMaterial m;
+  m.set_ambient_color(OvGcRGBAColor(0.2, 0.1, 0.05, 1, ""));
+  m.set_diffuse_color(OvGcRGBAColor(0.8, 0.4, 0.2, 1, ""));
+  m.set_specular_color(OvGcRGBAColor(0.5, 0.5, 0.5, 1, ""));
+  m.set_shininess(40);
+  m.set_transparency(0.25);
+  const int side = static_cast<int>(state.range(0));
+  OvGcImage image;
+  std::string problem;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OvGcPreview_render_sphere(m, side, image, problem));
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_Preview_Sphere)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// One colour swatch of side × side pixels.
+void BM_Preview_Swatch(benchmark::State& state) {
+  const OvGcRGBAColor color(0.5, 0.25, 0.1, 0.5, "");
+  const int side = static_cast<int>(state.range(0));
+  OvGcImage image;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OvGcPreview_render_swatch(color, side, side, image));
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_Preview_Swatch)->Arg(256)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

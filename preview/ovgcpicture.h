@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <ovgcnotation.h>
 
@@ -30,6 +31,51 @@ inline bool size_ok(int width, int height, std::string& problem) {
   return true;
 }
 
+/// The 8-bit sRGB encoding of linear values, exactly as OvGc_channel_byte of
+/// OvGc_linear_to_srgb gives it, without a power per value. The encoding rises with its
+/// input; each byte value starts at a threshold found once by bisection, and a table of
+/// 4096 equal steps of input, narrower than any byte's span, gives the byte at the start
+/// of each step, so that a value is at most one threshold past it.
+class Encoder {
+ public:
+  Encoder() {
+    for (int k = 1; k < 256; ++k) {
+      double low = 0.0, high = 1.0;  // byte_of(low) < k <= byte_of(high)
+      for (;;) {
+        const double middle = low + (high - low) / 2;
+        if (middle <= low || middle >= high) break;
+        (byte_of(middle) >= k ? high : low) = middle;
+      }
+      next_[k - 1] = high;
+    }
+    next_[255] = 2.0;  // above every clamped value
+    for (int i = 0; i < kSteps; ++i)
+      start_[i] = static_cast<std::uint8_t>(byte_of(i / double(kSteps)));
+  }
+
+  /// The byte of `linear`, clamped into [0, 1]; NaN gives 0.
+  std::uint8_t operator()(double linear) const {
+    if (!(linear > 0.0)) return 0;
+    if (linear >= 1.0) return 255;
+    const std::uint8_t at = start_[static_cast<int>(linear * kSteps)];
+    return static_cast<std::uint8_t>(at + (next_[at] <= linear));
+  }
+
+  static int byte_of(double linear) {
+    return OvGc_channel_byte(OvGc_linear_to_srgb(std::clamp(linear, 0.0, 1.0)));
+  }
+
+  static const Encoder& instance() {
+    static const Encoder encoder;
+    return encoder;
+  }
+
+ private:
+  static constexpr int kSteps = 4096;
+  double next_[256];  // where the byte after each begins
+  std::uint8_t start_[kSteps];
+};
+
 /// An opaque image being drawn, over a checkerboard of light and dark grey squares.
 class Canvas {
  public:
@@ -42,24 +88,26 @@ class Canvas {
     image_.height = height;
     image_.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
                          255);
+    columns_.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) columns_[static_cast<std::size_t>(x)] = (x / square_) & 1;
   }
 
-  double checker_encoded(int x, int y) const {
-    return (x / square_ + y / square_) % 2 ? kDark : kLight;
+  /// True where the board is dark grey.
+  bool dark(int x, int y) const {
+    return (columns_[static_cast<std::size_t>(x)] ^ (y / square_)) & 1;
   }
-  double checker_linear(int x, int y) const {
-    return (x / square_ + y / square_) % 2 ? dark_ : light_;
-  }
+  double checker_encoded(int x, int y) const { return dark(x, y) ? kDark : kLight; }
+  double checker_linear(int x, int y) const { return dark(x, y) ? dark_ : light_; }
 
-  /// Writes a pixel given in sRGB-encoded values, each clamped into [0, 1].
-  void put_encoded(int x, int y, const double rgb[3]) {
+  /// Writes a pixel's red, green and blue bytes.
+  void put_bytes(int x, int y, const std::uint8_t rgb[3]) {
     std::uint8_t* p = pixel(x, y);
-    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(OvGc_channel_byte(rgb[c]));
+    p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
   }
   /// Writes a pixel given in linear light, each channel clamped into [0, 1] and encoded.
   void put(int x, int y, const double rgb[3]) {
-    const double encoded[3] = {encode(rgb[0]), encode(rgb[1]), encode(rgb[2])};
-    put_encoded(x, y, encoded);
+    std::uint8_t* p = pixel(x, y);
+    for (int c = 0; c < 3; ++c) p[c] = encoder_(rgb[c]);
   }
 
   /// The sign of a texture that could not be read: a square of magenta and black quarters
@@ -77,9 +125,6 @@ class Canvas {
   }
 
  private:
-  static double encode(double linear) {
-    return OvGc_linear_to_srgb(std::clamp(number(linear), 0.0, 1.0));
-  }
   std::uint8_t* pixel(int x, int y) {
     return &image_.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image_.width) +
                            static_cast<std::size_t>(x)) *
@@ -87,7 +132,9 @@ class Canvas {
   }
 
   OvGcImage& image_;
+  const Encoder& encoder_ = Encoder::instance();
   const int square_;
+  std::vector<int> columns_;  // the parity of each column's square
   const double light_ = OvGc_srgb_to_linear(kLight), dark_ = OvGc_srgb_to_linear(kDark);
 };
 

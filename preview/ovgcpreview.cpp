@@ -79,7 +79,7 @@ void components(const OvGcColor& color, double rgb[3]) {
 }
 
 std::string texture_path(const OvGcMaterial& material, const OvGcPreviewScene& scene) {
-  const std::string name(material.get_texture_filename().view());
+  std::string name(material.get_texture_filename().view());
   if (scene.directory.empty() || name.empty() || name[0] == '/') return name;
   return scene.directory + (scene.directory.back() == '/' ? "" : "/") + name;
 }
@@ -183,14 +183,15 @@ bool OvGcPreview_render_swatch(const OvGcColor& color, int width, int height,
     // Blended as CSS blends, in encoded values, so that an opaque colour's bytes are the
     // ones its hex form writes.
     Canvas canvas(image, width, height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const double under = canvas.checker_encoded(x, y);
-        double out[3];
-        for (int c = 0; c < 3; ++c) out[c] = alpha * rgb[c] + (1 - alpha) * under;
-        canvas.put_encoded(x, y, out);
-      }
+    std::uint8_t over[2][3];  // over the light and the dark squares
+    for (int c = 0; c < 3; ++c) {
+      over[0][c] = static_cast<std::uint8_t>(
+          OvGc_channel_byte(alpha * rgb[c] + (1 - alpha) * Canvas::kLight));
+      over[1][c] = static_cast<std::uint8_t>(
+          OvGc_channel_byte(alpha * rgb[c] + (1 - alpha) * Canvas::kDark));
     }
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) canvas.put_bytes(x, y, over[canvas.dark(x, y)]);
     return true;
   } catch (const std::bad_alloc&) {
     image = OvGcImage();

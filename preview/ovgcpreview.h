@@ -90,9 +90,11 @@ class OVGCPREVIEW_API OvGcSheet {
   /// Where the lines of text go.
   enum Captions { BELOW, ON_IMAGE };
 
+  ///@{
   /// The largest sheet, in pixels, and the largest side.
   static constexpr long MAX_PIXELS = 64L << 20;
   static constexpr int MAX_SIDE = 32767;
+  ///@}
   /// The space around the sheet and between tiles, in pixels; the first tile's image has
   /// its top left corner at (MARGIN, MARGIN).
   static constexpr int MARGIN = 12;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include <ovgcrgbamaterial_i.h>
 
 #include <gtest/gtest.h>
+
+#include "ovgcpicture.h"
 
 namespace {
 
@@ -263,6 +266,25 @@ TEST(Preview, SwatchHasTheBytesOfItsHexForm) {
                   image.at(7, 3)[2]);
     EXPECT_EQ(written, hex);
   }
+}
+
+TEST(Preview, TheEncoderGivesTheBytesOfTheTransferFunction) {
+  // Every 2^-20 of the range, and as many values at random, against the power itself.
+  const ovgc::picture::Encoder& encode = ovgc::picture::Encoder::instance();
+  std::mt19937_64 random(20261224);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int differ = 0;
+  for (int i = 0; i <= 1 << 20; ++i) {
+    const double even = std::ldexp(i, -20), any = unit(random);
+    differ += encode(even) != ovgc::picture::Encoder::byte_of(even);
+    differ += encode(any) != ovgc::picture::Encoder::byte_of(any);
+  }
+  EXPECT_EQ(differ, 0);
+  const struct {
+    double in;
+    int want;
+  } rows[] = {{std::nan(""), 0}, {-1, 0}, {0, 0}, {1, 255}, {2, 255}, {0.5, 188}};
+  for (const auto& r : rows) EXPECT_EQ(encode(r.in), r.want) << r.in;
 }
 
 TEST(PreviewSheet, PngReadsBackWithTheSamePixels) {

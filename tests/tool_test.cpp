@@ -549,3 +549,79 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   EXPECT_EQ(WEXITSTATUS(raw), 3);
 }
 #endif
+
+#ifdef OVGC_HAVE_PREVIEW
+TEST(Tool, PreviewsMaterials) {
+  const std::string sheet = ::testing::TempDir() + "ovgc_cornell.png";
+  std::remove(sheet.c_str());
+  const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
+                            "/mtl/CornellBox-Original.mtl' --size 64 -o '" + sheet + "'");
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_EQ(drawn.status, 0);
+  // Eight tiles: three columns of 64-pixel spheres, three rows.
+  const std::string png = slurp(sheet);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(16, 4), std::string("\0\0\0\xf0", 4));  // 12 + 3 × (64 + 12)
+  // Sponza's textures are not in the test data: each is said, the sheet is still drawn.
+  const Outcome missing = run(std::string("preview '") + OVGC_TEST_DATA +
+                              "/mtl/sponza.mtl' --size 100 -o '" + sheet + ".svg'");
+  EXPECT_NE(missing.err.find("material 0 'sp_00_luk_mali': cannot open texture"), std::string::npos)
+      << missing.err;
+  EXPECT_NE(slurp(sheet + ".svg").find(">sp_00_luk_mali</text>"), std::string::npos);
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(Tool, DrawsSwatches) {
+  const std::string sheet = ::testing::TempDir() + "ovgc_swatch.svg";
+  const Outcome drawn = run("swatch -o '" + sheet +
+                            "' '#ffffff' 'rgb 0 0 0.5 --name deep sea' 'hsl(0 80% 50%)' teal");
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_EQ(drawn.status, 0);
+  const std::string svg = slurp(sheet);
+  // Each tile's name (or its CSS name) and value, in the ink that reads on it.
+  for (const char* text : {"fill=\"#000000\">white</text>", "fill=\"#000000\">#ffffff</text>",
+                           "fill=\"#ffffff\">deep sea</text>", "fill=\"#ffffff\">#000080</text>",
+                           "fill=\"#ffffff\">#e61a1a</text>", "fill=\"#ffffff\">teal</text>"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  const Outcome piped = run("swatch -o '" + sheet + "'", "# sky\n\n#87ceeb\nnot a colour\nnavy\n");
+  EXPECT_NE(piped.err.find("line 4: "), std::string::npos) << piped.err;
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_NE(slurp(sheet).find(">skyblue</text>"), std::string::npos);
+}
+
+TEST(Tool, PicturesRefuseBadInput) {
+  const std::string data = std::string("'") + OVGC_TEST_DATA + "/mtl/CornellBox-Original.mtl'";
+  const std::string empty = ::testing::TempDir() + "ovgc_empty.mtl";
+  std::ofstream(empty).close();
+  const struct {
+    std::string args;
+    const char* says;
+    int status;
+  } rows[] = {
+      {"preview " + data, "preview needs -o OUT", 2},
+      {"preview " + data + " -o x.gif", "cannot tell the format of 'x.gif'", 2},
+      {"preview " + data + " -o x.png --size 0", "--size: '0' is not a whole number", 2},
+      {"preview " + data + " -o x.png --size 100000", "from 1 to 4096", 2},
+      {"preview '" + empty + "' -o x.png", "holds no materials", 2},
+      {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
+      {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},
+      {"swatch -o x.png", "swatch needs at least one colour", 2},
+      {"swatch -o x.png 'lab(50% 0 0)'", "lab", 2},
+      {"swatch red", "swatch needs -o OUT", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args);
+    const Outcome got = run(row.args);
+    EXPECT_NE(got.err.find(row.says), std::string::npos) << got.err;
+    EXPECT_EQ(got.status, row.status);
+  }
+  const std::string full = ::testing::TempDir() + "ovgc_full.png";
+  std::remove(full.c_str());
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  const Outcome got = run("swatch red -o '" + full + "'");
+  EXPECT_NE(got.err.find("No space left on device"), std::string::npos) << got.err;
+  EXPECT_EQ(got.status, 3);
+  std::remove(full.c_str());
+}
+#endif

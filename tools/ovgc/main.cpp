@@ -396,11 +396,18 @@ int diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMater
     });
     if (fields.empty()) continue;
     differ = true;
-    const std::string name(a[i].get_name().view());
-    if (!write_line("material " + std::to_string(i) + " '" + name + "': " + fields))
-      return kIoFailure;
+    std::string line = "material " + std::to_string(i);
+    line.append(" '").append(a[i].get_name().view()).append("': ").append(fields);
+    if (!write_line(line)) return kIoFailure;
   }
   return differ ? 1 : 0;
+}
+
+/// "FILE: material N 'NAME'", where a message about one material of a file begins.
+std::string material_place(const std::string& path, long index, std::string_view name) {
+  std::string where = path;
+  where.append(": material ").append(std::to_string(index)).append(" '").append(name).append("'");
+  return where;
 }
 
 /// The tolerance of --tolerance, the default one when it is not given.
@@ -490,8 +497,7 @@ int read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials
   if (!std::ifstream(path, std::ios::binary))
     return io_failure("cannot open '" + path + "'", errno);
   const bool read = OvGcAsset_read(path, materials, [&path](const OvGcAssetDiagnostic& d) {
-    std::string where = path;
-    if (d.material >= 0) where += ": material " + std::to_string(d.material) + " '" + d.name + "'";
+    const std::string where = d.material >= 0 ? material_place(path, d.material, d.name) : path;
     say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") + d.message);
   });
   return read ? 0 : kBadInput;
@@ -617,7 +623,7 @@ int run_preview(const std::vector<std::string>& args) {
     if (!OvGcPreview_render_sphere(materials[i], size, image, problem, scene))
       throw std::bad_alloc();  // the size was checked: only memory can fail here
     if (!problem.empty()) {
-      say(path + ": material " + std::to_string(i) + " '" + name + "': " + problem);
+      say(material_place(path, static_cast<long>(i), name).append(": ").append(problem));
       status = kBadInput;
     }
     if (!sheet.add(image, {name})) {
