@@ -341,6 +341,35 @@ TEST(PreviewSheet, SvgAndPdfHoldTheNamesAsText) {
   EXPECT_NE(document.find("/ToUnicode"), std::string::npos);  // the text can be searched
 }
 
+TEST(PreviewSheet, TextIsCleanUtf8) {
+  const struct {
+    const char *in, *out;
+  } rows[] = {
+      {"plain", "plain"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8"},
+      {"cut \xe2\x82", "cut \xef\xbf\xbd\xef\xbf\xbd"},          // a truncated sequence
+      {"over\xc0\xaflong", "over\xef\xbf\xbd\xef\xbf\xbdlong"},  // overlong '/'
+      {"half\xed\xa0\x80", "half\xef\xbf\xbd"},                  // a surrogate, as one
+      {"tab\tbell\x07",
+       "tab\xef\xbf\xbd"
+       "bell\xef\xbf\xbd"},
+      {"c1 \xc2\x9b", "c1 \xef\xbf\xbd"},
+      {"xml \xef\xbf\xbe", "xml \xef\xbf\xbd"},
+  };
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 400, 40, tile));
+  const std::string file = temp("utf8.svg");
+  OvGcSheet sheet;
+  ASSERT_TRUE(sheet.open(file, static_cast<int>(std::size(rows)), 400, 40, 1, OvGcSheet::BELOW));
+  for (const auto& r : rows) ASSERT_TRUE(sheet.add(tile, {r.in}));
+  ASSERT_TRUE(sheet.close());
+  const std::string text = slurp(file);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.in);
+    EXPECT_NE(text.find(std::string(">") + r.out + "</text>"), std::string::npos);
+  }
+}
+
 TEST(PreviewSheet, LongNamesEndInAnEllipsis) {
   OvGcImage tile;
   ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 40, 40, tile));
