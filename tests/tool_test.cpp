@@ -604,6 +604,7 @@ TEST(Tool, PicturesRefuseBadInput) {
       {"preview " + data + " -o x.png --size 0", "--size: '0' is not a whole number", 2},
       {"preview " + data + " -o x.png --size 100000", "from 1 to 4096", 2},
       {"preview '" + empty + "' -o x.png", "holds no materials", 2},
+      {"preview " + data + " -o x.png --size 4096", "holds 8 materials; a sheet of tiles", 2},
       {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
       {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},
       {"swatch -o x.png", "swatch needs at least one colour", 2},

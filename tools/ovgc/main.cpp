@@ -203,9 +203,10 @@ bool write_line(const std::string& line) {
   return output_ok();
 }
 
+/// Writes a help text; a long one goes out at once, so its failure is seen here.
 int usage(const char* text) {
   std::cout << text;
-  return 0;
+  return output_ok() ? 0 : kIoFailure;
 }
 
 /// The level of --level, 3 when it is not given; false when it is not an integer.
@@ -422,15 +423,39 @@ bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& stat
 }
 
 /// The materials of an MTL file, or the status that ends the command.
-int read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials) {
+/// Says each diagnostic of the MTL reader on `source`, and notes in `malformed` an error.
+OvGcMtlReport mtl_report(const std::string& source, bool& malformed) {
+  return [&source, &malformed](const OvGcMtlDiagnostic& d) {
+    malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
+    say(source + ":" + std::to_string(d.line) + ": " +
+        (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
+  };
+}
+
+/// The materials of an MTL file, or the status that ends the command. With `most`, keeps
+/// no more than that many and fails beyond it: what a sheet can hold.
+int read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+             std::size_t most = 0) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return io_failure("cannot open '" + path + "'", errno);
   bool malformed = false;
-  materials = OvGcMtl_read(file, [&](const OvGcMtlDiagnostic& d) {
-    malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
-    say(path + ":" + std::to_string(d.line) + ": " +
-        (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
-  });
+  if (!most) {
+    materials = OvGcMtl_read(file, mtl_report(path, malformed));
+    return malformed ? kBadInput : 0;
+  }
+  std::size_t seen = 0;
+  const bool whole = OvGcMtl_read_each(
+      file,
+      [&](const OvGcRGBAMaterial& m) {
+        if (++seen <= most) materials.push_back(m);
+      },
+      mtl_report(path, malformed));
+  if (!whole) return kIoFailure;
+  if (seen > most) {
+    materials.clear();
+    return fail("'" + path + "' holds " + std::to_string(seen) + " materials; a sheet of tiles " +
+                "this size holds " + std::to_string(most));
+  }
   return malformed ? kBadInput : 0;
 }
 
@@ -482,11 +507,7 @@ int run_mtl(const std::vector<std::string>& args) {
           m.debug(journal, static_cast<OvDebug>(level), false, 0);
         written = output_ok();
       },
-      [&](const OvGcMtlDiagnostic& d) {
-        malformed |= d.kind == OvGcMtlDiagnostic::ERROR;
-        say(source + ":" + std::to_string(d.line) + ": " +
-            (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
-      });
+      mtl_report(source, malformed));
   if (!whole || !written) return kIoFailure;
   return malformed ? kBadInput : 0;
 }
@@ -538,33 +559,43 @@ int run_materials(const std::vector<std::string>& args) {
 #endif
 
 #ifdef OVGC_HAVE_PREVIEW
-/// The picture side of --size, `fallback` when it is not given.
-bool parse_size(const tool::Arguments& parsed, int fallback, int& size, int& status) {
-  size = fallback;
+/// Parses the arguments of a command that draws: its -o OUT, checked to be a file a sheet
+/// writes, and its --size (128 by default). False, with the exit status, when it ends here.
+bool parse_picture(const std::vector<std::string>& args, const char* command, const char* help,
+                   tool::Arguments& parsed, std::string& out, int& size, int& status) {
+  if (!parse(args, {{"-o", true}, {"--size", true}}, help, parsed, status)) return false;
+  size = 128;
   const auto given = parsed.options.find("--size");
-  if (given == parsed.options.end()) return true;
   long value = 0;
-  if (OvGc_parse_integer(given->second, value, 1, OVGC_PREVIEW_MAX_SIZE) == OvGcNumberError::NONE) {
+  if (given != parsed.options.end()) {
+    if (OvGc_parse_integer(given->second, value, 1, OVGC_PREVIEW_MAX_SIZE) !=
+        OvGcNumberError::NONE) {
+      status = fail("--size: '" + given->second + "' is not a whole number of pixels from 1 to " +
+                    std::to_string(OVGC_PREVIEW_MAX_SIZE));
+      return false;
+    }
     size = static_cast<int>(value);
-    return true;
   }
-  status = fail("--size: '" + given->second + "' is not a whole number of pixels from 1 to " +
-                std::to_string(OVGC_PREVIEW_MAX_SIZE));
-  return false;
-}
-
-/// The output file of -o, checked to be one a sheet writes.
-bool parse_output(const tool::Arguments& parsed, const char* command, std::string& out,
-                  int& status) {
-  const auto given = parsed.options.find("-o");
-  if (given == parsed.options.end()) {
+  const auto output = parsed.options.find("-o");
+  if (output == parsed.options.end()) {
     status = fail(std::string(command) + " needs -o OUT (a .png, .svg or .pdf file)");
     return false;
   }
-  out = given->second;
+  out = output->second;
   if (OvGcSheet::writes(out)) return true;
   status = fail("-o: cannot tell the format of '" + out + "': give it a .png, .svg or .pdf name");
   return false;
+}
+
+/// Opens `sheet` for `count` tiles of `size` pixels; 0, or the status that ends the command.
+int open_sheet(OvGcSheet& sheet, const std::string& out, std::size_t count, int size, int lines,
+               OvGcSheet::Captions captions) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return fail("too many tiles for one sheet");
+  if (sheet.open(out, static_cast<int>(count), size, size, lines, captions)) return 0;
+  say(sheet.error());
+  // The sizes were checked: what is left is a sheet too large, or a file not created.
+  return sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure : kBadInput;
 }
 
 /// Closes `sheet`: `status` when it is written, the I/O failure when not.
@@ -585,10 +616,8 @@ bool has_mtl_extension(const std::string& path) {
 int run_preview(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, size = 0;
-  if (!parse(args, {{"-o", true}, {"--size", true}}, kPreviewUsage, parsed, status)) return status;
   std::string out;
-  if (!parse_size(parsed, 128, size, status) || !parse_output(parsed, "preview", out, status))
-    return status;
+  if (!parse_picture(args, "preview", kPreviewUsage, parsed, out, size, status)) return status;
   std::vector<std::string> files = parsed.words;
   files.insert(files.end(), parsed.after_separator.begin(), parsed.after_separator.end());
   if (files.size() != 1)
@@ -597,7 +626,9 @@ int run_preview(const std::vector<std::string>& args) {
   const std::string& path = files[0];
   std::vector<OvGcRGBAMaterial> materials;
   if (has_mtl_extension(path)) {
-    status = read_mtl(path, materials);
+    // No more materials are kept than the largest sheet of these tiles holds.
+    const long tile = static_cast<long>(size + OvGcSheet::MARGIN) * (size + OvGcSheet::MARGIN);
+    status = read_mtl(path, materials, static_cast<std::size_t>(OvGcSheet::MAX_PIXELS / tile));
   } else {
 #ifdef OVGC_HAVE_ASSETS
     status = read_asset(path, materials);
@@ -608,11 +639,8 @@ int run_preview(const std::vector<std::string>& args) {
   if (status == kIoFailure || (status && materials.empty())) return status;
   if (materials.empty()) return fail("'" + path + "' holds no materials");
   OvGcSheet sheet;
-  if (!sheet.open(out, static_cast<int>(materials.size()), size, size, 1, OvGcSheet::BELOW)) {
-    say(sheet.error());
-    return OvGcSheet::writes(out) && sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure
-                                                                                  : kBadInput;
-  }
+  if (const int opened = open_sheet(sheet, out, materials.size(), size, 1, OvGcSheet::BELOW))
+    return opened;
   OvGcPreviewScene scene;
   const std::size_t slash = path.find_last_of('/');
   scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -637,10 +665,8 @@ int run_preview(const std::vector<std::string>& args) {
 int run_swatch(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, size = 0;
-  if (!parse(args, {{"-o", true}, {"--size", true}}, kSwatchUsage, parsed, status)) return status;
   std::string out;
-  if (!parse_size(parsed, 128, size, status) || !parse_output(parsed, "swatch", out, status))
-    return status;
+  if (!parse_picture(args, "swatch", kSwatchUsage, parsed, out, size, status)) return status;
   if (parsed.separated) return fail("swatch takes no --");
   // A sheet never holds more tiles than this, so reading stops there.
   const long most = OvGcSheet::MAX_PIXELS / (static_cast<long>(size) * size);
@@ -669,10 +695,8 @@ int run_swatch(const std::vector<std::string>& args) {
   }
   if (colors.empty()) return status ? status : fail("swatch needs at least one colour");
   OvGcSheet sheet;
-  if (!sheet.open(out, static_cast<int>(colors.size()), size, size, 2, OvGcSheet::ON_IMAGE)) {
-    say(sheet.error());
-    return sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure : kBadInput;
-  }
+  if (const int opened = open_sheet(sheet, out, colors.size(), size, 2, OvGcSheet::ON_IMAGE))
+    return opened;
   for (const auto& color : colors) {
     OvGcImage image;
     if (!OvGcPreview_render_swatch(*color, size, size, image)) throw std::bad_alloc();
