@@ -128,6 +128,7 @@ const char kMtlUsage[] =
     "\n"
     "example: ovgc mtl scene.mtl --level 2\n";
 
+#ifdef OVGC_HAVE_PREVIEW
 const char kPreviewUsage[] =
     "usage: ovgc preview [--size N] FILE -o OUT\n"
     "\n"
@@ -152,6 +153,7 @@ const char kSwatchUsage[] =
     "still drawn, with exit status 2.\n"
     "\n"
     "example: ovgc swatch -o sky.svg '#87ceeb' 'rgb 0 0 0.5 --name navy' 'hsl(200 60% 40%)'\n";
+#endif
 
 /// True when standard output is a terminal: then each line is flushed as it is written.
 bool interactive = false;
@@ -404,12 +406,14 @@ int diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMater
   return differ ? 1 : 0;
 }
 
+#if defined(OVGC_HAVE_ASSETS) || defined(OVGC_HAVE_PREVIEW)
 /// "FILE: material N 'NAME'", where a message about one material of a file begins.
 std::string material_place(const std::string& path, long index, std::string_view name) {
   std::string where = path;
   where.append(": material ").append(std::to_string(index)).append(" '").append(name).append("'");
   return where;
 }
+#endif
 
 /// The tolerance of --tolerance, the default one when it is not given.
 bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& status) {
