@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ovgccolor_i.h"
+#include "ovgcrgbacolor_i.h"
 #include "ovgcutil.h"
 
 namespace ovgc {
@@ -43,6 +44,13 @@ bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversi
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
   const std::unique_ptr<OvGcColor> converted = operand(other, into);
   return converted && self.is_equal_to(static_cast<const X&>(*converted), tolerance);
+}
+
+/// The same-class comparison of two RGBA colours: equal names, and the distance of the four
+/// components within the tolerance. Inline, so that a material compares its colours in place.
+inline bool rgba_equal(const OvGcRGBAColor& a, const OvGcRGBAColor& b, double tolerance) {
+  return a.get_name() == b.get_name() &&
+         within_distance(tolerance, a.r() - b.r(), a.g() - b.g(), a.b() - b.b(), a.a() - b.a());
 }
 
 }  // namespace ovgc

@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <limits>
+#include <typeinfo>
 
+#include "ovgccolorops.h"
 #include "ovgcmaterialdiff.h"
+#include "ovgcrgbamaterial_i.h"
 #include "ovgcutil.h"
 
 OV_DEFINE_TYPE(OvGcMaterial, OvObject)
@@ -105,6 +108,23 @@ namespace {
 /// its dump label: `visit(label, same)` returns false to stop. True when all were visited.
 template <class Visit>
 bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit) {
+  // Two materials of exactly the RGBA class hold their colours as RGBA members: those are
+  // compared directly, without two virtual getters and a type test per colour. The C++
+  // type decides, so a subclass (with or without a type of its own) keeps its getters.
+  if (typeid(a) == typeid(OvGcRGBAMaterial) && typeid(b) == typeid(OvGcRGBAMaterial)) {
+    const auto& x = static_cast<const OvGcRGBAMaterial&>(a);
+    const auto& y = static_cast<const OvGcRGBAMaterial&>(b);
+    const OvGcRGBAColor* const pairs[][2] = {
+        {&x.get_diffuse_color_rgba(), &y.get_diffuse_color_rgba()},
+        {&x.get_specular_color_rgba(), &y.get_specular_color_rgba()},
+        {&x.get_ambient_color_rgba(), &y.get_ambient_color_rgba()},
+        {&x.get_emissive_color_rgba(), &y.get_emissive_color_rgba()},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!visit(kColors[i].label, ovgc::rgba_equal(*pairs[i][0], *pairs[i][1], tolerance)))
+        return false;
+    return true;
+  }
   for (const auto& color : kColors)
     if (!visit(color.label, (a.*color.get)().is_equal_to((b.*color.get)(), tolerance)))
       return false;

@@ -97,9 +97,7 @@ OvGcRGBAColor& OvGcRGBAColor::operator=(const OvGcRGBAColor& other) {
 }
 
 bool OvGcRGBAColor::is_equal_to(const OvGcRGBAColor& other, double tolerance) const {
-  return get_name() == other.get_name() &&
-         ovgc::within_distance(tolerance, r_ - other.r_, g_ - other.g_, b_ - other.b_,
-                               a_ - other.a_);
+  return ovgc::rgba_equal(*this, other, tolerance);
 }
 
 void OvGcRGBAColor::set_r(double r) { r_ = clamped(r); }

@@ -178,3 +178,31 @@ TEST_F(RGBAMaterial, DumpPutsColoursUnderTheirLabels) {
   ASSERT_GT(deep.size(), base.size());
   EXPECT_EQ(deep.substr(deep.size() - base.size()), base);
 }
+
+namespace {
+
+/// A material that shows another diffuse colour than the one it holds.
+class Tinted : public OvGcRGBAMaterial {
+ public:
+  explicit Tinted(const RGBA& tint) : tint_(tint) {}
+  const OvGcColor& get_diffuse_color() const override { return tint_; }
+
+ private:
+  RGBA tint_;
+};
+
+}  // namespace
+
+TEST_F(RGBAMaterial, EqualityOfSubclassesGoesThroughTheirGetters) {
+  const Tinted red(RGBA(1, 0, 0, 1, "")), blue(RGBA(0, 0, 1, 1, ""));
+  const OvGcRGBAMaterial plain;
+  // The members are equal; what the getters show is not.
+  EXPECT_FALSE(red == blue);
+  EXPECT_TRUE(red == Tinted(RGBA(1, 0, 0, 1, "")));
+  EXPECT_FALSE(plain == red);
+  EXPECT_FALSE(red == plain);
+  EXPECT_TRUE(plain == OvGcRGBAMaterial());
+  OvGcRGBAMaterial other;
+  other.set_emissive_color_rgba(RGBA(0, 0, 0.5, 1, ""));
+  EXPECT_FALSE(plain == other);
+}
