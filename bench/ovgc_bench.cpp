@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <iterator>
+#include <map>
 #include <new>
 #include <ostream>
 #include <random>
@@ -40,6 +42,10 @@
 
 #ifdef OVGC_BENCH_PREVIEW
 #include <ovgcpreview.h>
+#endif
+
+#ifdef OVGC_BENCH_TINYOBJ
+#include <tiny_obj_loader.h>
 #endif
 
 namespace {
@@ -517,6 +523,62 @@ void BM_Mtl_Read8MB(benchmark::State& state) {
   state.counters["materials"] = static_cast<double>(materials);
 }
 BENCHMARK(BM_Mtl_Read8MB)->Unit(benchmark::kMillisecond);
+
+/// About 50 MB of the real material files of the test data, one after another, again and
+/// again.
+std::string real_mtl() {
+  std::string one;
+  for (const char* name : {"CornellBox-Original.mtl", "sponza.mtl", "ship.mtl", "monkey.mtl",
+                           "base_link.mtl", "fuze.obj.mtl", "box-texture-options.mtl"}) {
+    std::ifstream file(std::string(OVGC_BENCH_MTL_DATA) + "/" + name, std::ios::binary);
+    one.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    one += '\n';
+  }
+  std::string text;
+  while (text.size() < (50u << 20)) text += one;
+  return text;
+}
+
+// Reading 50 MB of real materials one at a time, beside tinyobjloader's LoadMtl of the
+// same text where Debian's libtinyobjloader-dev is installed, alternated.
+void BM_Mtl_Read50MBReal(benchmark::State& state) {
+  const std::string text = real_mtl();
+  double ours = 0, peer = 0;
+  std::size_t materials = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      MemoryBuffer buffer(text);
+      std::istream in(&buffer);
+      materials = 0;
+      OvGcMtl_read_each(in, [&materials](const OvGcRGBAMaterial&) { ++materials; });
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    ours += seconds;
+#ifdef OVGC_BENCH_TINYOBJ
+    const auto peer_start = Clock::now();
+    {
+      MemoryBuffer buffer(text);
+      std::istream in(&buffer);
+      std::map<std::string, int> names;
+      std::vector<tinyobj::material_t> read;
+      std::string warning, error;
+      tinyobj::LoadMtl(&names, &read, &in, &warning, &error);
+      benchmark::DoNotOptimize(read.data());
+    }
+    peer += std::chrono::duration<double>(Clock::now() - peer_start).count();
+#endif
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["materials"] = static_cast<double>(materials);
+  if (peer > 0) {
+    state.counters["tinyobj_MBps"] =
+        static_cast<double>(state.iterations() * text.size()) / peer / 1e6;
+    state.counters["speedup"] = peer / ours;
+  }
+}
+BENCHMARK(BM_Mtl_Read50MBReal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef OVGC_BENCH_QT
 // The peer: the same conversions with QColor, components read out.
