@@ -5,10 +5,17 @@
 // same run over the same inputs.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -688,6 +695,141 @@ BENCHMARK_CAPTURE(BM_Asset_Read, ObjSpider, "OBJ/spider.obj")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 #endif
+
+/// A palette of `lines` random RGB colours in the program's notation, as a file.
+std::string palette_file(int lines) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ovgc_bench_palette_" + std::to_string(lines) + ".txt"))
+                               .string();
+  std::ofstream out(path, std::ios::binary);
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  char line[96];
+  for (int i = 0; i < lines; ++i) {
+    const int n = std::snprintf(line, sizeof line, "rgb %.6g %.6g %.6g\n", unit(random),
+                                unit(random), unit(random));
+    out.write(line, n);
+  }
+  return path;
+}
+
+/// The plain loop the program is measured against: `rgb R G B` lines read in large blocks,
+/// parsed with from_chars, converted by the transform, written with to_chars in large
+/// blocks to `out`. The same bytes as `ovgc convert --to hls` writes.
+void plain_convert(const std::string& path, int out) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::vector<char> input(1 << 16), output;
+  output.reserve(1 << 17);
+  std::string carry;
+  const auto line = [&](const char* p, const char* end) {
+    double rgb[3];
+    p += 4;  // "rgb "
+    for (double& c : rgb) {
+      while (p < end && *p == ' ') ++p;
+      p = std::from_chars(p, end, c).ptr;
+    }
+    double hls[3];
+    ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], hls);
+    char text[96] = "hls";
+    char* q = text + 3;
+    for (double v : hls) {
+      *q++ = ' ';
+      q = std::to_chars(q, text + sizeof text, v).ptr;
+    }
+    *q++ = '\n';
+    output.insert(output.end(), text, q);
+    if (output.size() > (1 << 16)) {
+      benchmark::DoNotOptimize(write(out, output.data(), output.size()));
+      output.clear();
+    }
+  };
+  for (std::size_t got; (got = std::fread(input.data(), 1, input.size(), in)) > 0;) {
+    const char* p = input.data();
+    const char* end = p + got;
+    while (p < end) {
+      const char* next = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (!next) {
+        carry.append(p, end);
+        break;
+      }
+      if (!carry.empty()) {
+        carry.append(p, next);
+        line(carry.data(), carry.data() + carry.size());
+        carry.clear();
+      } else {
+        line(p, next);
+      }
+      p = next + 1;
+    }
+  }
+  benchmark::DoNotOptimize(write(out, output.data(), output.size()));
+  std::fclose(in);
+}
+
+/// Runs the program on `path` as standard input, its output into `out`; its exit status.
+int run_program(const std::string& path, int out, const char* const* args) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, out, 1);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, OVGC_BENCH_TOOL, &files, nullptr, const_cast<char* const*>(args),
+                  environ) == 0)
+    waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&files);
+  return status;
+}
+
+// `ovgc convert --to hls` on a palette of 10^6 lines, beside the plain loop, alternated;
+// both write to /dev/null. Times per line; "ratio" is the program's to the loop's.
+void BM_Program_ConvertPalette(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  const std::string path = palette_file(lines);
+  const int null = open("/dev/null", O_WRONLY);
+  const char* const args[] = {"ovgc", "convert", "--to", "hls", nullptr};
+  {
+    // The loop must write what the program writes, byte for byte.
+    const std::string a = path + ".program", b = path + ".loop";
+    const int fa = open(a.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fb = open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    run_program(path, fa, args);
+    plain_convert(path, fb);
+    close(fa);
+    close(fb);
+    const auto slurp = [](const std::string& file) {
+      std::ifstream in(file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const bool same = slurp(a) == slurp(b);
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    if (!same) state.SkipWithError("the plain loop's output differs from the program's");
+  }
+  double program = 0, loop = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (run_program(path, null, args) != 0) state.SkipWithError("the program failed");
+    const auto middle = Clock::now();
+    plain_convert(path, null);
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(middle - start).count();
+    state.SetIterationTime(seconds);
+    program += seconds;
+    loop += std::chrono::duration<double>(end - middle).count();
+  }
+  close(null);
+  std::remove(path.c_str());
+  const double per_line = 1e9 / (static_cast<double>(state.iterations()) * lines);
+  state.counters["ns_per_line"] = program * per_line;
+  state.counters["loop_ns_per_line"] = loop * per_line;
+  state.counters["ratio"] = program / loop;
+}
+BENCHMARK(BM_Program_ConvertPalette)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 #ifdef OVGC_BENCH_PREVIEW
 // One lit sphere, side × side pixels, of a material with every lighting colour.
