@@ -708,9 +708,7 @@ int run_swatch(const std::vector<std::string>& args) {
     std::string name(color->get_name().view());
     const std::string hex = OvGc_format_color(*color, OvGcNotation::HEX);
     if (name.empty()) {
-      std::unique_ptr<OvGcColor> unnamed = OvGc_parse_color(hex);
-      if (!unnamed) throw std::bad_alloc();
-      name = OvGc_format_color(*unnamed, OvGcNotation::CSS_NAME);
+      name = OvGc_format_color(*color, OvGcNotation::CSS_NAME);
       if (name == hex) name.clear();
     }
     const std::string value = hex.substr(0, hex.find(' '));
