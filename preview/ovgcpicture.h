@@ -19,11 +19,13 @@ namespace ovgc::picture {
 /// NaN as 0, anything else as it is.
 inline double number(double v) { return v == v ? v : 0.0; }
 
+inline bool side_ok(int side) { return side >= 1 && side <= OVGC_PREVIEW_MAX_SIZE; }
+
 /// True when `width` × `height` is a size the renderers draw; otherwise false with
 /// `problem` saying why.
 inline bool size_ok(int width, int height, std::string& problem) {
   for (const int side : {width, height}) {
-    if (side >= 1 && side <= OVGC_PREVIEW_MAX_SIZE) continue;
+    if (side_ok(side)) continue;
     problem = "a picture side of " + std::to_string(side) + " pixels is outside 1 to " +
               std::to_string(OVGC_PREVIEW_MAX_SIZE);
     return false;

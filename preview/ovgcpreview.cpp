@@ -155,11 +155,11 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, std::strin
 }  // namespace
 
 bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
-                               std::string& problem, const OvGcPreviewScene& scene) {
+                               std::string& problem, const OvGcPreviewScene& scene) noexcept {
   image = OvGcImage();
   problem.clear();
-  if (!ovgc::picture::size_ok(size, size, problem)) return false;
   try {
+    if (!ovgc::picture::size_ok(size, size, problem)) return false;
     render(material, size, image, problem, scene);
     return true;
   } catch (const std::bad_alloc&) {
@@ -173,8 +173,7 @@ bool OvGcPreview_render_swatch(const OvGcColor& color, int width, int height,
                                OvGcImage& image) noexcept {
   using namespace ovgc::picture;
   image = OvGcImage();
-  std::string problem;
-  if (!size_ok(width, height, problem)) return false;
+  if (!side_ok(width) || !side_ok(height)) return false;
   double rgb[3], alpha = 0;
   OvGc_straight_rgb(color, rgb, alpha);
   alpha = std::clamp(number(alpha), 0.0, 1.0);

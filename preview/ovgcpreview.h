@@ -69,7 +69,7 @@ struct OvGcPreviewScene {
 /// memory runs out; nothing is thrown.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
-                                               const OvGcPreviewScene& scene = {});
+                                               const OvGcPreviewScene& scene = {}) noexcept;
 
 /// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
 /// colours are, its alpha blended over the same checkerboard (its name is not drawn).
@@ -82,7 +82,8 @@ OVGCPREVIEW_API bool OvGcPreview_render_swatch(const OvGcColor& color, int width
 /// says. Each tile is an image with lines of UTF-8 text under it, or on it in black or
 /// white, whichever reads better there. A line too long for its tile ends in an
 /// ellipsis; bytes that are not UTF-8 or are control characters show as U+FFFD. In SVG
-/// and PDF the text is real text, which can be selected and searched. Memory: an SVG sheet
+/// and PDF the text is real text, which can be selected and searched. Nothing is thrown:
+/// when memory runs out, a call fails with the error "out of memory". Memory: an SVG sheet
 /// writes each tile as it is added; PNG and PDF sheets hold the whole page until they are
 /// closed, at most MAX_PIXELS pixels.
 class OVGCPREVIEW_API OvGcSheet {
@@ -126,6 +127,12 @@ class OVGCPREVIEW_API OvGcSheet {
  private:
   struct Writer;
   bool failed(const std::string& message);
+  template <class Step>
+  bool guarded(Step step);
+  bool open_file(const std::string& path, int count, int width, int height, int lines,
+                 Captions captions);
+  bool add_tile(const OvGcImage& image, const std::vector<std::string>& lines);
+  bool finish();
 
   std::unique_ptr<Writer> writer_;
   std::string error_;

@@ -284,6 +284,30 @@ bool OvGcSheet::failed(const std::string& message) {
 
 bool OvGcSheet::open(const std::string& path, int count, int width, int height, int lines,
                      Captions captions) {
+  return guarded([&] { return open_file(path, count, width, height, lines, captions); });
+}
+
+bool OvGcSheet::add(const OvGcImage& image, const std::vector<std::string>& lines) {
+  return guarded([&] { return add_tile(image, lines); });
+}
+
+bool OvGcSheet::close() {
+  return guarded([&] { return finish(); });
+}
+
+template <class Step>
+bool OvGcSheet::guarded(Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    writer_.reset();
+    error_ = "out of memory";  // short enough to need no memory
+    return false;
+  }
+}
+
+bool OvGcSheet::open_file(const std::string& path, int count, int width, int height, int lines,
+                          Captions captions) {
   writer_.reset();
   error_.clear();
   Format format;
@@ -354,7 +378,7 @@ bool OvGcSheet::open(const std::string& path, int count, int width, int height, 
   return true;
 }
 
-bool OvGcSheet::add(const OvGcImage& image, const std::vector<std::string>& lines) {
+bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>& lines) {
   if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
   Writer& w = *writer_;
   if (w.added == w.count)
@@ -400,7 +424,7 @@ bool OvGcSheet::add(const OvGcImage& image, const std::vector<std::string>& line
   return true;
 }
 
-bool OvGcSheet::close() {
+bool OvGcSheet::finish() {
   if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
   Writer& w = *writer_;
   cairo_status_t status = cairo_status(w.cr);

@@ -11,6 +11,10 @@
 #include <ovgcrgbamaterial_i.h>
 #include <ovgcrgbcolor_i.h>
 
+#ifdef OVGC_HAVE_PREVIEW
+#include <ovgcpreview.h>
+#endif
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -237,6 +241,39 @@ class AllocationFailure : public HookTest {
   }
 
   /// Reading, writing and transferring colours as text: null or empty when memory runs out.
+#ifdef OVGC_HAVE_PREVIEW
+  /// Pictures: a sphere whose texture cannot be read (so a message is made too), a plain
+  /// one and a swatch. A refused allocation gives false and no picture.
+  void add_picture_rows(const OvGcRGBAMaterial& material) {
+    rows_.push_back(
+        {"sphere with a missing texture", [&material](Fault& f) {
+           OvGcRGBAMaterial textured = material;
+           textured.set_texture_properties(
+               true, OvString("a texture file name long enough for the heap.png"),
+               OvGcMaterial::MODULATE);
+           OvGcPreviewScene scene;
+           scene.directory = "/nonexistent/directory/of/textures";
+           OvGcImage image;
+           std::string problem;
+           f.arm();
+           const bool drawn = OvGcPreview_render_sphere(textured, 8, image, problem, scene);
+           const bool failed = f.disarm();
+           EXPECT_EQ(drawn, !failed);
+           EXPECT_EQ(image.pixels.empty(), failed);
+           EXPECT_EQ(problem.find(failed ? "out of memory" : "cannot open texture"), 0u);
+         }});
+    rows_.push_back({"swatch", [](Fault& f) {
+                       OvGcImage image;
+                       f.arm();
+                       const bool drawn =
+                           OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 0.5, ""), 8, 8, image);
+                       const bool failed = f.disarm();
+                       EXPECT_EQ(drawn, !failed);
+                       EXPECT_EQ(image.pixels.empty(), failed);
+                     }});
+  }
+#endif
+
   void add_notation_rows(const std::vector<const OvGcColor*>& colors) {
     for (const char* text : {"hsl(30 100% 50% / 0.5) --name a name long enough for the heap",
                              "rgb 1 0.5 0 --name a name long enough for the heap", "#ff8000",
@@ -308,6 +345,9 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
   add_material_rows(material, {&rgb, &long_hls}, hls_material);
   add_material_rows(long_material, {&hls, &long_rgb}, material);
   add_notation_rows({&long_rgb, &long_rgba, &long_hls});
+#ifdef OVGC_HAVE_PREVIEW
+  add_picture_rows(long_material);
+#endif
   long steps = 0;
   for (const Row& row : rows_) {
     SCOPED_TRACE(row.name);
