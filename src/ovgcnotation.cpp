@@ -236,12 +236,14 @@ class Parser {
   std::unique_ptr<OvGcColor> parse(std::string_view text) {
     std::string_view rest = text;
     OvString name;
-    // The name is everything after the word --name.
-    for (std::string_view words = text, word = next_word(words); !word.empty();
-         word = next_word(words)) {
-      if (word != "--name") continue;
-      rest = text.substr(0, static_cast<std::size_t>(word.data() - text.data()));
-      const std::string_view given = trim(words);
+    // The name is everything after the first word --name.
+    constexpr std::string_view kName = "--name";
+    for (std::size_t at = text.find(kName); at != std::string_view::npos;
+         at = text.find(kName, at + 1)) {
+      const std::size_t end = at + kName.size();
+      if ((at > 0 && !blank(text[at - 1])) || (end < text.size() && !blank(text[end]))) continue;
+      rest = text.substr(0, at);
+      const std::string_view given = trim(text.substr(end));
       if (given.empty()) return fail("--name needs a name");
       name = OvString(given.data(), given.size());
       break;
@@ -511,18 +513,19 @@ void append_hex(std::string& out, int byte) {
 
 std::string own(const OvGcColor& color) {
   std::string out;
+  out.reserve(4 + 4 * 25);  // a model and four numbers in their longest form: one allocation
   const auto add = [&out](double v) {
     out += ' ';
     append_number(out, v);
   };
   if (const auto* rgb = OvGcRGBColor::cast(&color)) {
-    out = "rgb";
+    out += "rgb";
     add(rgb->r()), add(rgb->g()), add(rgb->b());
   } else if (const auto* rgba = OvGcRGBAColor::cast(&color)) {
-    out = "rgba";
+    out += "rgba";
     add(rgba->r()), add(rgba->g()), add(rgba->b()), add(rgba->a());
   } else if (const auto* hls = OvGcHLSColor::cast(&color)) {
-    out = "hls";
+    out += "hls";
     add(hls->h()), add(hls->l()), add(hls->s());
   }
   return out;
@@ -672,11 +675,13 @@ int OvGc_channel_byte(double channel) noexcept {
 std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {
   try {
     std::string out = notation == OvGcNotation::OWN ? own(color) : css(color, notation);
-    std::string name(color.get_name().view());
-    for (char& c : name)
-      if (c == '\n' || c == '\r') c = ' ';
-    const std::string_view text = trim(name);
-    if (!text.empty()) out.append(" --name ").append(text);
+    // Line breaks count among the blanks that trimming drops; inside, they become blanks.
+    const std::string_view text = trim(color.get_name().view());
+    if (text.empty()) return out;
+    const std::size_t start = out.size() + 8;
+    out.append(" --name ").append(text);
+    for (std::size_t i = start; i < out.size(); ++i)
+      if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
     return out;
   } catch (const std::bad_alloc&) {
     return {};

@@ -244,6 +244,14 @@ TEST(OvGcNotationParse, NamedColoursAndTheLibrarysOwn) {
        "error: no colour given (expected a colour such as rgb 1 0.5 0, #ff8000 or hsl(30 "
        "100% 50%))"},
       {"red --name", "error: --name needs a name"},
+      {"red\t--name\tx--name --name", "#ff0000 --name x--name --name"},  // the first word only
+      {"red --names x",
+       "error: 'red --names x' is not a colour (expected rgb, rgba or hls and "
+       "components, #hex, rgb(), hsl() or a CSS colour name)"},
+      {"rgb 1 0 0 x--name y", "error: rgb takes 3 components; cannot place 'x--name'"},
+      {"--name x",
+       "error: no colour given (expected a colour such as rgb 1 0.5 0, #ff8000 or "
+       "hsl(30 100% 50%))"},
       {"rgb 1 0", "error: rgb takes 3 components, got 2"},
       {"rgb 1 0 0 1", "error: rgb takes 3 components; cannot place '1'"},
   };
