@@ -226,10 +226,10 @@ bool parse_level(const tool::Arguments& parsed, int& level) {
 /// Parses the arguments of a command, and its --level into `level` where it takes one.
 /// False, with the exit status in `status`, when the command ends here: on bad usage, or
 /// after printing its help.
-bool parse(const std::vector<std::string>& args, std::initializer_list<tool::OptionSpec> specs,
+bool parse(const std::vector<std::string>& args, std::initializer_list<tool::Option> known,
            const char* help, tool::Arguments& parsed, int& status, int* level = nullptr) {
   std::string error;
-  if (!tool::parse_arguments(args, specs, parsed, error)) {
+  if (!tool::parse_arguments(args, known, parsed, error)) {
     status = fail(error);
     return false;
   }

@@ -12,7 +12,7 @@ bool looks_like_option(const std::string& word) {
 
 }  // namespace
 
-bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<Option> known,
                      Arguments& parsed, std::string& error) {
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
@@ -34,21 +34,21 @@ bool parse_arguments(const std::vector<std::string>& args, std::initializer_list
     }
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs)
-      if (name == s.name) spec = &s;
-    if (!spec) {
+    const Option* option = nullptr;
+    for (const Option& o : known)
+      if (name == o.name) option = &o;
+    if (!option) {
       error = "unknown option '" + word + "'";
       return false;
     }
     if (equals != std::string::npos) {
-      if (!spec->takes_value) {
+      if (!option->takes_value) {
         error = name;
         error.append(" takes no value, in '").append(word).append("'");
         return false;
       }
       parsed.options[name] = word.substr(equals + 1);
-    } else if (spec->takes_value) {
+    } else if (option->takes_value) {
       if (at + 1 == args.size()) {
         error = name + " needs a value";
         return false;

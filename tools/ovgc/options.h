@@ -11,7 +11,7 @@
 
 namespace tool {
 
-struct OptionSpec {
+struct Option {
   const char* name;  // with its dashes: "--to"
   bool takes_value;
 };
@@ -26,10 +26,10 @@ struct Arguments {
   bool has(const std::string& name) const { return options.count(name) != 0; }
 };
 
-/// Sorts `args` into options and words. A word that starts with '-' and is neither "-" nor
-/// a number is an option; an unknown one, a missing value or a value given to a flag sets
-/// `error`, naming the word.
-bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+/// Sorts `args` into the `known` options and the other words. A word that starts with '-' and is
+/// neither "-" nor a number is an option; an unknown one, a missing value or a value given to a
+/// flag sets `error`, naming the word.
+bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<Option> known,
                      Arguments& parsed, std::string& error);
 
 }  // namespace tool
