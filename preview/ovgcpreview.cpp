@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <ovgcnotation.h>
@@ -45,18 +46,13 @@ bool load_texture(const std::string& path, Texture& texture, std::string& proble
   }
   std::fclose(file);
   if (!pixels) return false;
+  const std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
   double decode[256];
   for (int i = 0; i < 256; ++i) decode[i] = OvGc_srgb_to_linear(i / 255.0);
   texture.width = width;
   texture.height = height;
-  try {
-    texture.texels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  } catch (const std::bad_alloc&) {
-    stbi_image_free(pixels);
-    throw;
-  }
+  texture.texels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   for (std::size_t i = 0; i < texture.texels.size(); ++i) texture.texels[i] = decode[pixels[i]];
-  stbi_image_free(pixels);
   return true;
 }
 

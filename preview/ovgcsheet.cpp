@@ -15,6 +15,7 @@
 
 #include "ovgcpicture.h"
 #include "ovgcpreview.h"
+#include "ovgctext.h"
 
 namespace {
 
@@ -27,13 +28,11 @@ constexpr const char* kEllipsis = "\xe2\x80\xa6";
 enum class Format { PNG, SVG, PDF };
 
 bool format_of(const std::string& path, Format& format) {
-  const std::size_t dot = path.find_last_of("./");
-  if (dot == std::string::npos || path[dot] != '.') return false;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (extension == "png") return format = Format::PNG, true;
-  if (extension == "svg") return format = Format::SVG, true;
-  if (extension == "pdf") return format = Format::PDF, true;
+  using ovgc::text::same_letters;
+  const std::string_view extension = ovgc::text::extension(path);
+  if (same_letters(extension, "png")) return format = Format::PNG, true;
+  if (same_letters(extension, "svg")) return format = Format::SVG, true;
+  if (same_letters(extension, "pdf")) return format = Format::PDF, true;
   return false;
 }
 
@@ -315,7 +314,8 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
     return failed("cannot tell the format of '" + path + "': give it a .png, .svg or .pdf name");
   std::string problem;
   if (count < 1) return failed("a sheet needs at least one tile");
-  if (!ovgc::picture::size_ok(width, height, problem) || lines < 0) return failed(problem);
+  if (lines < 0) return failed("a tile cannot have fewer than 0 lines of text");
+  if (!ovgc::picture::size_ok(width, height, problem)) return failed(problem);
   auto w = std::make_unique<Writer>();
   w->path = path;
   w->format = format;
@@ -342,11 +342,7 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
                   ", beyond the limit of " + std::to_string(MAX_PIXELS >> 20) + " megapixels and " +
                   std::to_string(MAX_SIDE) + " a side; take a smaller size");
   w->file = std::fopen(path.c_str(), "wb");
-  if (!w->file) {
-    const int error = errno;
-    w->file = nullptr;
-    return failed("cannot create '" + path + "': " + std::strerror(error));
-  }
+  if (!w->file) return failed("cannot create '" + path + "': " + std::strerror(errno));
   struct stat status;
   w->regular = fstat(fileno(w->file), &status) == 0 && S_ISREG(status.st_mode);
   const auto sw = static_cast<int>(sheet_width), sh = static_cast<int>(sheet_height);

@@ -1,8 +1,9 @@
 #ifndef OVGCTEXT_H
 #define OVGCTEXT_H
 
-// The pieces of reading text that the notation and the material files share. Private to
-// the project's libraries; inline, so that each compiles its own copy.
+// The pieces of reading text that the notation, the material files, the pictures and the
+// program share. Private to the project, never installed; inline, so that each library
+// compiles its own copy.
 
 #include <string>
 #include <string_view>
@@ -37,6 +38,13 @@ inline std::string_view next_word(std::string_view& rest) {
   const std::string_view word = rest.substr(0, end);
   rest.remove_prefix(end);
   return word;
+}
+
+/// What follows the last '.' of a file name's last component; empty without one.
+inline std::string_view extension(std::string_view path) {
+  const std::size_t dot = path.find_last_of("./");
+  return dot == std::string_view::npos || path[dot] != '.' ? std::string_view()
+                                                           : path.substr(dot + 1);
 }
 
 /// The word in single quotes, for a message.

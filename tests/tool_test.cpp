@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -380,17 +381,30 @@ TEST(Tool, AClosedPipeStopsAStreamingCommand) {
 
 TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
   const std::string dir = OVGC_TEST_DATA;
-  const struct {
+  struct Row {
     std::string args;
     std::string err;
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {"mtl '" + dir + "'",
        ":1: error: read error (Is a directory); the rest of the stream is lost\n"},
       {"mtl --write '" + dir + "'",
        "read error (Is a directory); the rest of the stream is lost\n"},
       {"mtl -", "ovgc: <stdin>:1: error: read error (Is a directory)"},
+      {"mtl --diff '" + dir + "' '" + dir + "/mtl/ship.mtl'",
+       ":1: error: read error (Is a directory); the rest of the stream is lost\n"},
       {"convert --to hls", "ovgc: cannot read standard input: Is a directory\n"},
   };
+#ifdef OVGC_ASSET_MODELS
+  rows.push_back({"materials '" + dir + "'", "ovgc: cannot read '" + dir + "': Is a directory\n"});
+#endif
+#ifdef OVGC_HAVE_PREVIEW
+  const std::string sheet = ::testing::TempDir() + "ovgc_unread.svg";
+  rows.push_back({"preview '" + dir + "' -o '" + sheet + "'",
+                  "ovgc: cannot read '" + dir + "': Is a directory\n"});
+  rows.push_back(
+      {"swatch -o '" + sheet + "'", "ovgc: cannot read standard input: Is a directory\n"});
+#endif
   for (const auto& r : rows) {
     SCOPED_TRACE(r.args);
     const Outcome got = run(r.args, "", "", dir);

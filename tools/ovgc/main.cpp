@@ -32,6 +32,7 @@
 
 #include "notation.h"
 #include "options.h"
+#include "ovgctext.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ const char kMaterialsUsage[] =
     "with --mtl writes them as a Wavefront material library; with --diff lists, material by\n"
     "material, the fields of A that differ from B's beyond the tolerance (1e-12 by default).\n"
     "What was approximated or left out is said on standard error. Exit status: 1 when the\n"
-    "files differ, 2 when a file is not one Assimp reads, 3 when it cannot be opened.\n"
+    "files differ, 2 when a file is not one Assimp reads, 3 when it cannot be read.\n"
     "\n"
     "example: ovgc materials --mtl scene.gltf > scene.mtl\n";
 
@@ -273,15 +274,18 @@ std::string convert_one(const OvGcColor& color, const Conversion& how) {
   return moved ? tool::converted(*moved, *how.target) : std::string();
 }
 
-/// Converts standard input line by line, in constant memory.
-int convert_stream(const Conversion& how) {
-  int status = 0;
+/// Reads standard input one line at a time, in constant memory, and gives each line to
+/// `take(number, text)` without its line break (zero bytes stay in it); `take` returns
+/// false to stop. A line longer than kMaxLine bytes is skipped and said, and `status`
+/// becomes the bad-input status. False, after saying so, when reading failed.
+template <class Take>
+bool for_each_line(int& status, Take take) {
   char line[kMaxLine + 1];
   for (long number = 1;; ++number) {
     errno = 0;
     std::cin.getline(line, sizeof line);
-    if (std::cin.bad()) return io_failure("cannot read standard input", errno);
-    if (std::cin.eof() && std::cin.gcount() == 0) break;
+    if (std::cin.bad()) return io_failure("cannot read standard input", errno), false;
+    if (std::cin.eof() && std::cin.gcount() == 0) return true;
     if (std::cin.fail() && !std::cin.eof()) {  // longer than the buffer
       std::cin.clear();
       std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
@@ -289,28 +293,38 @@ int convert_stream(const Conversion& how) {
                     " bytes, skipped");
       continue;
     }
-    // gcount counts the line break too, when there was one; zero bytes stay in the line.
+    // gcount counts the line break too, when there was one.
     const auto taken = static_cast<std::size_t>(std::cin.gcount());
-    std::string_view text(line, std::cin.eof() ? taken : taken - 1);
-    const bool blank = text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-    if (blank || tool::is_comment(text)) {
-      // Blank lines and comments pass through, so output lines match input lines.
-      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      if (!write_line(blank ? std::string() : std::string(text))) return kIoFailure;
-    } else {
-      std::string error;
-      const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
-      const std::string out = color ? convert_one(*color, how) : std::string();
-      if (!out.empty()) {
-        if (!write_line(out)) return kIoFailure;
-      } else {
-        status = fail("line " + std::to_string(number) + ": " +
-                      (color || error.empty() ? "out of memory" : error));
-      }
-    }
-    if (std::cin.eof()) break;
+    if (!take(number, std::string_view(line, std::cin.eof() ? taken : taken - 1))) return true;
+    if (std::cin.eof()) return true;
   }
-  return status;
+}
+
+/// A palette line that holds no colour: a blank one, or a comment.
+bool no_colour(std::string_view text) {
+  return ovgc::text::trim(text).empty() || tool::is_comment(text);
+}
+
+/// Converts standard input line by line, in constant memory.
+int convert_stream(const Conversion& how) {
+  int status = 0;
+  bool written = true;
+  const bool read = for_each_line(status, [&](long number, std::string_view text) {
+    if (no_colour(text)) {
+      // Blank lines and comments pass through, so output lines match input lines.
+      const bool blank = ovgc::text::trim(text).empty();
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      return written = write_line(blank ? std::string() : std::string(text));
+    }
+    std::string error;
+    const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+    const std::string out = color ? convert_one(*color, how) : std::string();
+    if (!out.empty()) return written = write_line(out);
+    status = fail("line " + std::to_string(number) + ": " +
+                  (color || error.empty() ? "out of memory" : error));
+    return true;
+  });
+  return read && written ? status : kIoFailure;
 }
 
 int run_convert(const std::vector<std::string>& args) {
@@ -426,7 +440,6 @@ bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& stat
   return false;
 }
 
-/// The materials of an MTL file, or the status that ends the command.
 /// Says each diagnostic of the MTL reader on `source`, and notes in `malformed` an error.
 OvGcMtlReport mtl_report(const std::string& source, bool& malformed) {
   return [&source, &malformed](const OvGcMtlDiagnostic& d) {
@@ -436,17 +449,14 @@ OvGcMtlReport mtl_report(const std::string& source, bool& malformed) {
   };
 }
 
-/// The materials of an MTL file, or the status that ends the command. With `most`, keeps
-/// no more than that many and fails beyond it: what a sheet can hold.
+/// The materials of an MTL file, or the status that ends the command: 3 when it cannot be
+/// read to its end. With `most`, keeps no more than that many and fails beyond it: what a
+/// sheet can hold.
 int read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-             std::size_t most = 0) {
+             std::size_t most = std::numeric_limits<std::size_t>::max()) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return io_failure("cannot open '" + path + "'", errno);
   bool malformed = false;
-  if (!most) {
-    materials = OvGcMtl_read(file, mtl_report(path, malformed));
-    return malformed ? kBadInput : 0;
-  }
   std::size_t seen = 0;
   const bool whole = OvGcMtl_read_each(
       file,
@@ -519,8 +529,12 @@ int run_mtl(const std::vector<std::string>& args) {
 #ifdef OVGC_HAVE_ASSETS
 /// The materials of an asset file, or the status that ends the command.
 int read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials) {
-  if (!std::ifstream(path, std::ios::binary))
-    return io_failure("cannot open '" + path + "'", errno);
+  // What Assimp would take for an unknown format, a directory say, is a read failure.
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) return io_failure("cannot open '" + path + "'", errno);
+  errno = 0;
+  probe.peek();
+  if (probe.bad()) return io_failure("cannot read '" + path + "'", errno);
   const bool read = OvGcAsset_read(path, materials, [&path](const OvGcAssetDiagnostic& d) {
     const std::string where = d.material >= 0 ? material_place(path, d.material, d.name) : path;
     say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") + d.message);
@@ -602,19 +616,16 @@ int open_sheet(OvGcSheet& sheet, const std::string& out, std::size_t count, int 
   return sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure : kBadInput;
 }
 
-/// Closes `sheet`: `status` when it is written, the I/O failure when not.
-int finish(OvGcSheet& sheet, int status) {
-  if (sheet.close()) return status;
-  say(sheet.error());
-  return kIoFailure;
+/// No sheet of tiles `size` pixels across holds more than this many, so reading stops there.
+std::size_t most_tiles(int size) {
+  const long tile = static_cast<long>(size + OvGcSheet::MARGIN) * (size + OvGcSheet::MARGIN);
+  return static_cast<std::size_t>(OvGcSheet::MAX_PIXELS / tile);
 }
 
-bool has_mtl_extension(const std::string& path) {
-  const std::size_t dot = path.find_last_of("./");
-  if (dot == std::string::npos || path[dot] != '.' || path.size() - dot != 4) return false;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == "mtl";
+/// The I/O failure of a sheet that could not be written, after saying so.
+int sheet_failure(const OvGcSheet& sheet) {
+  say(sheet.error());
+  return kIoFailure;
 }
 
 int run_preview(const std::vector<std::string>& args) {
@@ -629,10 +640,8 @@ int run_preview(const std::vector<std::string>& args) {
                               : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
   std::vector<OvGcRGBAMaterial> materials;
-  if (has_mtl_extension(path)) {
-    // No more materials are kept than the largest sheet of these tiles holds.
-    const long tile = static_cast<long>(size + OvGcSheet::MARGIN) * (size + OvGcSheet::MARGIN);
-    status = read_mtl(path, materials, static_cast<std::size_t>(OvGcSheet::MAX_PIXELS / tile));
+  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl")) {
+    status = read_mtl(path, materials, most_tiles(size));
   } else {
 #ifdef OVGC_HAVE_ASSETS
     status = read_asset(path, materials);
@@ -658,12 +667,9 @@ int run_preview(const std::vector<std::string>& args) {
       say(material_place(path, static_cast<long>(i), name).append(": ").append(problem));
       status = kBadInput;
     }
-    if (!sheet.add(image, {name})) {
-      say(sheet.error());
-      return kIoFailure;
-    }
+    if (!sheet.add(image, {name})) return sheet_failure(sheet);
   }
-  return finish(sheet, status);
+  return sheet.close() ? status : sheet_failure(sheet);
 }
 
 int run_swatch(const std::vector<std::string>& args) {
@@ -672,8 +678,7 @@ int run_swatch(const std::vector<std::string>& args) {
   std::string out;
   if (!parse_picture(args, "swatch", kSwatchUsage, parsed, out, size, status)) return status;
   if (parsed.separated) return fail("swatch takes no --");
-  // A sheet never holds more tiles than this, so reading stops there.
-  const long most = OvGcSheet::MAX_PIXELS / (static_cast<long>(size) * size);
+  const std::size_t most = most_tiles(size);
   std::vector<std::unique_ptr<OvGcColor>> colors;
   const auto take = [&](std::string_view text, const std::string& where) {
     std::string error;
@@ -685,17 +690,14 @@ int run_swatch(const std::vector<std::string>& args) {
   if (!parsed.words.empty()) {
     for (const std::string& word : parsed.words) take(word, "'" + word + "': ");
   } else {
-    std::string line;
-    for (long number = 1; std::getline(std::cin, line); ++number) {
-      const std::string_view text = line;
-      if (text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos || tool::is_comment(text))
-        continue;
-      take(text, "line " + std::to_string(number) + ": ");
-      if (static_cast<long>(colors.size()) > most)
-        return fail("more colours than one sheet of " + std::to_string(size) +
-                    "-pixel tiles holds");
-    }
-    if (std::cin.bad()) return io_failure("cannot read standard input", errno);
+    bool full = false;
+    const bool read = for_each_line(status, [&](long number, std::string_view text) {
+      if (!no_colour(text)) take(text, "line " + std::to_string(number) + ": ");
+      return !(full = colors.size() > most);
+    });
+    if (!read) return kIoFailure;
+    if (full)
+      return fail("more colours than one sheet of " + std::to_string(size) + "-pixel tiles holds");
   }
   if (colors.empty()) return status ? status : fail("swatch needs at least one colour");
   OvGcSheet sheet;
@@ -712,12 +714,9 @@ int run_swatch(const std::vector<std::string>& args) {
       if (name == hex) name.clear();
     }
     const std::string value = hex.substr(0, hex.find(' '));
-    if (!sheet.add(image, {name, value})) {
-      say(sheet.error());
-      return kIoFailure;
-    }
+    if (!sheet.add(image, {name, value})) return sheet_failure(sheet);
   }
-  return finish(sheet, status);
+  return sheet.close() ? status : sheet_failure(sheet);
 }
 #endif
 
