@@ -110,7 +110,8 @@ double time_block(std::size_t& i, std::size_t mask, Body& body) {
 
 /// Times `op` beside its floors in alternating blocks over the same inputs, so that the
 /// machine's noise falls on all of them alike. Reports nanoseconds per call of each as
-/// counters, and `op`'s ratio to the last floor. The benchmark's own time is per block.
+/// counters, and `op`'s ratio to each floor whose name ends in "_ns" ("floor_ns" gives
+/// "ratio", "qcolor_ns" gives "qcolor_ratio"). The benchmark's own time is per block.
 template <class Op, class... Floors>
 void side_by_side(benchmark::State& state, std::size_t mask, Op op,
                   std::pair<const char*, Floors>... floors) {
@@ -127,8 +128,14 @@ void side_by_side(benchmark::State& state, std::size_t mask, Op op,
   const double calls = static_cast<double>(state.iterations()) * kBlock;
   state.counters["ns"] = op_ns / calls;
   std::size_t k = 0;
-  ((state.counters[floors.first] = floor_ns[k++] / calls), ...);
-  state.counters["ratio"] = op_ns / floor_ns[n - 1];
+  const auto report = [&](std::string name, double ns) {
+    state.counters[name] = ns / calls;
+    if (name == "floor_ns")
+      state.counters["ratio"] = op_ns / ns;
+    else if (name != "transform_ns")
+      state.counters[name.substr(0, name.size() - 3) + "_ratio"] = op_ns / ns;
+  };
+  (report(floors.first, floor_ns[k++]), ...);
 }
 
 template <class F>
@@ -136,12 +143,24 @@ std::pair<const char*, F> floor(const char* name, F f) {
   return {name, f};
 }
 
-/// The heap objects a conversion must make, without building them.
-void allocate_and_free(std::size_t size, int objects) {
-  for (int k = 0; k < objects; ++k) {
-    void* block = ::operator new(size, std::nothrow);
-    benchmark::DoNotOptimize(block);
-    ::operator delete(block);
+/// The floor's heap object: polymorphic, of `Size` bytes, deleted through its virtual
+/// destructor, as a colour is.
+struct FloorBase {
+  virtual ~FloorBase() = default;
+};
+template <std::size_t Size>
+struct FloorObject final : FloorBase {
+  unsigned char bytes[Size - sizeof(FloorBase)];
+};
+
+/// The heap objects a conversion must make: `Objects` of the size of T, each made with
+/// `new (std::nothrow)` and deleted through its virtual destructor.
+template <class T, int Objects = 1>
+void objects() {
+  for (int k = 0; k < Objects; ++k) {
+    FloorBase* object = new (std::nothrow) FloorObject<sizeof(T)>;
+    benchmark::DoNotOptimize(object);
+    delete object;
   }
 }
 
@@ -180,70 +199,145 @@ void transform_copy(const OvGcHLSColor& c) {
   benchmark::DoNotOptimize(out);
 }
 
-/// One conversion of every input in turn, beside the transform alone and the transform
-/// plus the heap objects.
+#ifdef OVGC_BENCH_QT
+// The peer: the same conversions with QColor, components read out.
+void qcolor_rgb_to_hsl(const OvGcRGBColor& c) {
+  const QColor hsl = QColor::fromRgbF(c.r(), c.g(), c.b()).toHsl();
+  benchmark::DoNotOptimize(hsl.hslHueF());
+  benchmark::DoNotOptimize(hsl.lightnessF());
+  benchmark::DoNotOptimize(hsl.hslSaturationF());
+}
+void qcolor_hsl_to_rgb(const OvGcHLSColor& c) {
+  const QColor rgb = QColor::fromHslF(c.h() / 360.0, c.s(), c.l()).toRgb();
+  benchmark::DoNotOptimize(rgb.redF());
+  benchmark::DoNotOptimize(rgb.greenF());
+  benchmark::DoNotOptimize(rgb.blueF());
+}
+#define OVGC_QCOLOR(f) f
+#else
+#define OVGC_QCOLOR(f) nullptr
+#endif
+
+/// What one operation on a Source costs at least: its transform, and the heap objects it
+/// makes; and a peer doing the same, where there is one.
 template <class Source>
-void convert(benchmark::State& state, Conversion conversion, void (*transform)(const Source&),
-             std::size_t result_size, int objects) {
+struct Floor {
+  void (*transform)(const Source&);
+  void (*objects)();
+  void (*peer)(const Source&) = nullptr;
+};
+
+/// `op` on every input in turn, beside its transform alone, its floor and its peer.
+template <class Source, class Op>
+void beside_floor(benchmark::State& state, Op op, Floor<Source> f) {
   const std::vector<Source>& source = colors<Source>();
-  side_by_side(
-      state, kMask,
-      [&](std::size_t i) {
+  const auto body = [&](std::size_t i) { op(source[i]); };
+  const auto transform = floor("transform_ns", [&](std::size_t i) { f.transform(source[i]); });
+  const auto least = floor("floor_ns", [&](std::size_t i) {
+    f.transform(source[i]);
+    f.objects();
+  });
+  if (f.peer)
+    side_by_side(state, kMask, body, transform, least,
+                 floor("qcolor_ns", [&](std::size_t i) { f.peer(source[i]); }));
+  else
+    side_by_side(state, kMask, body, transform, least);
+}
+
+/// One conversion of every input in turn.
+template <class Source>
+void convert(benchmark::State& state, Conversion conversion, Floor<Source> f) {
+  beside_floor(
+      state,
+      [conversion](const Source& c) {
         OvGcColor* result = nullptr;
-        (source[i].*conversion)(result);
+        (c.*conversion)(result);
         benchmark::DoNotOptimize(result);
         delete result;
       },
-      floor("transform_ns", [&](std::size_t i) { transform(source[i]); }),
-      floor("floor_ns", [&](std::size_t i) {
-        transform(source[i]);
-        allocate_and_free(result_size, objects);
-      }));
+      f);
 }
 
 // One conversion benchmark for each source model; each case names its conversion.
-constexpr auto Convert_RGB = &convert<OvGcRGBColor>;
-constexpr auto Convert_RGBA = &convert<OvGcRGBAColor>;
-constexpr auto Convert_HLS = &convert<OvGcHLSColor>;
-BENCHMARK_CAPTURE(Convert_RGB, ToHLS, &OvGcColor::as_hls, transform_rgb_to_hls,
-                  sizeof(OvGcHLSColor), 1)
+using RGB = OvGcRGBColor;
+using HLS = OvGcHLSColor;
+using RGBA = OvGcRGBAColor;
+constexpr auto Convert_RGB = &convert<RGB>;
+constexpr auto Convert_RGBA = &convert<RGBA>;
+constexpr auto Convert_HLS = &convert<HLS>;
+BENCHMARK_CAPTURE(Convert_RGB, ToHLS, &OvGcColor::as_hls,
+                  {transform_rgb_to_hls, objects<HLS>, OVGC_QCOLOR(qcolor_rgb_to_hsl)})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGB, ToRGB, &OvGcColor::as_rgb, transform_copy, sizeof(OvGcRGBColor), 1)
+BENCHMARK_CAPTURE(Convert_RGB, ToRGB, &OvGcColor::as_rgb, {transform_copy, objects<RGB>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGB, ToRGBA, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor),
-                  1)
+BENCHMARK_CAPTURE(Convert_RGB, ToRGBA, &OvGcColor::as_rgba, {transform_copy, objects<RGBA>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_HLS, ToHLS, &OvGcColor::as_hls, transform_copy, sizeof(OvGcHLSColor), 1)
+BENCHMARK_CAPTURE(Convert_HLS, ToHLS, &OvGcColor::as_hls, {transform_copy, objects<HLS>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_HLS, ToRGB, &OvGcColor::as_rgb, transform_hls_to_rgb,
-                  sizeof(OvGcRGBColor), 1)
+BENCHMARK_CAPTURE(Convert_HLS, ToRGB, &OvGcColor::as_rgb,
+                  {transform_hls_to_rgb, objects<RGB>, OVGC_QCOLOR(qcolor_hsl_to_rgb)})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_HLS, ToRGBA, &OvGcColor::as_rgba, transform_hls_to_rgb,
-                  sizeof(OvGcRGBAColor), 2)
+BENCHMARK_CAPTURE(Convert_HLS, ToRGBA, &OvGcColor::as_rgba,
+                  {transform_hls_to_rgb, objects<RGBA, 2>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls, transform_rgba_to_hls,
-                  sizeof(OvGcHLSColor), 2)
+BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls,
+                  {transform_rgba_to_hls, objects<HLS, 2>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGBA, ToRGB, &OvGcColor::as_rgb, transform_rgba_to_rgb,
-                  sizeof(OvGcRGBColor), 1)
+BENCHMARK_CAPTURE(Convert_RGBA, ToRGB, &OvGcColor::as_rgb, {transform_rgba_to_rgb, objects<RGB>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGBA, ToRGBA, &OvGcColor::as_rgba, transform_copy, sizeof(OvGcRGBAColor),
-                  1)
+BENCHMARK_CAPTURE(Convert_RGBA, ToRGBA, &OvGcColor::as_rgba, {transform_copy, objects<RGBA>})
     ->UseManualTime();
 
-/// Assignment through OvGcColor& of every input of Source to a target of Target.
-template <class Target, class Source>
-void BM_Assign(benchmark::State& state) {
-  std::vector<Target> targets(colors<Target>().begin(), colors<Target>().begin() + 1024);
-  const std::vector<Source>& source = colors<Source>();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    OvGcColor& target = targets[i & 1023];
-    target = static_cast<const OvGcColor&>(source[i]);
-    benchmark::DoNotOptimize(&target);
-    i = (i + 1) & kMask;
-  }
+/// A clone of every input in turn; its floor is a copy into a new object of its size.
+template <class T>
+void BM_Clone(benchmark::State& state) {
+  beside_floor<T>(
+      state,
+      [](const T& c) {
+        OvDynObj* copy = c.clone();
+        benchmark::DoNotOptimize(copy);
+        delete copy;
+      },
+      {transform_copy, objects<T>});
 }
+BENCHMARK(BM_Clone<RGB>)->UseManualTime();
+BENCHMARK(BM_Clone<RGBA>)->UseManualTime();
+BENCHMARK(BM_Clone<HLS>)->UseManualTime();
+
+/// Assignment through OvGcColor& of every input of Source to a target of Target; across
+/// models its floor is that of the conversion it makes.
+template <class Target, class Source>
+void BM_Assign(benchmark::State& state, Floor<Source> f) {
+  std::vector<Target> targets(colors<Target>().begin(), colors<Target>().begin() + 1024);
+  std::size_t i = 0;
+  beside_floor(
+      state,
+      [&](const Source& c) {
+        OvGcColor& target = targets[i++ & 1023];
+        target = static_cast<const OvGcColor&>(c);
+        benchmark::DoNotOptimize(&target);
+      },
+      f);
+}
+// One assignment benchmark for each target model; each case names its source.
+constexpr auto Assign_RGB_FromHLS = &BM_Assign<RGB, HLS>;
+constexpr auto Assign_RGB_FromRGBA = &BM_Assign<RGB, RGBA>;
+constexpr auto Assign_HLS_FromRGB = &BM_Assign<HLS, RGB>;
+constexpr auto Assign_HLS_FromRGBA = &BM_Assign<HLS, RGBA>;
+constexpr auto Assign_RGBA_FromRGB = &BM_Assign<RGBA, RGB>;
+constexpr auto Assign_RGBA_FromHLS = &BM_Assign<RGBA, HLS>;
+BENCHMARK_CAPTURE(Assign_RGB_FromHLS, Cross, {transform_hls_to_rgb, objects<RGB>})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_RGB_FromRGBA, Cross, {transform_rgba_to_rgb, objects<RGB>})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_HLS_FromRGB, Cross, {transform_rgb_to_hls, objects<HLS>})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_HLS_FromRGBA, Cross, {transform_rgba_to_hls, objects<HLS, 2>})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_RGBA_FromRGB, Cross, {transform_copy, objects<RGBA>})
+    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_RGBA_FromHLS, Cross, {transform_hls_to_rgb, objects<RGBA, 2>})
+    ->UseManualTime();
 
 /// Comparison through OvGcColor& of every input of A with the input of B beside it.
 template <class A, class B>
@@ -257,19 +351,12 @@ void BM_Compare(benchmark::State& state) {
     i = (i + 1) & kMask;
   }
 }
-
-BENCHMARK(BM_Assign<OvGcRGBColor, OvGcHLSColor>);
-BENCHMARK(BM_Assign<OvGcRGBColor, OvGcRGBAColor>);
-BENCHMARK(BM_Assign<OvGcHLSColor, OvGcRGBColor>);
-BENCHMARK(BM_Assign<OvGcHLSColor, OvGcRGBAColor>);
-BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcRGBColor>);
-BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcHLSColor>);
-BENCHMARK(BM_Compare<OvGcRGBColor, OvGcHLSColor>);
-BENCHMARK(BM_Compare<OvGcRGBColor, OvGcRGBAColor>);
-BENCHMARK(BM_Compare<OvGcHLSColor, OvGcRGBColor>);
-BENCHMARK(BM_Compare<OvGcHLSColor, OvGcRGBAColor>);
-BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcRGBColor>);
-BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcHLSColor>);
+BENCHMARK(BM_Compare<RGB, HLS>);
+BENCHMARK(BM_Compare<RGB, RGBA>);
+BENCHMARK(BM_Compare<HLS, RGB>);
+BENCHMARK(BM_Compare<HLS, RGBA>);
+BENCHMARK(BM_Compare<RGBA, RGB>);
+BENCHMARK(BM_Compare<RGBA, HLS>);
 
 /// The same-class operations beside their floor: the same arithmetic and copies on plain
 /// structs, with the name as a std::string.
@@ -319,25 +406,6 @@ void BM_SameClass_CompareRGB(benchmark::State& state) {
 }
 BENCHMARK(BM_SameClass_AssignRGB)->UseManualTime();
 BENCHMARK(BM_SameClass_CompareRGB)->UseManualTime();
-BENCHMARK(BM_Assign<OvGcRGBAColor, OvGcRGBAColor>);
-BENCHMARK(BM_Assign<OvGcHLSColor, OvGcHLSColor>);
-BENCHMARK(BM_Compare<OvGcRGBAColor, OvGcRGBAColor>);
-BENCHMARK(BM_Compare<OvGcHLSColor, OvGcHLSColor>);
-
-template <class T>
-void BM_Clone(benchmark::State& state) {
-  const std::vector<T>& c = colors<T>();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    OvDynObj* copy = c[i].clone();
-    benchmark::DoNotOptimize(copy);
-    delete copy;
-    i = (i + 1) & kMask;
-  }
-}
-BENCHMARK(BM_Clone<OvGcRGBColor>);
-BENCHMARK(BM_Clone<OvGcRGBAColor>);
-BENCHMARK(BM_Clone<OvGcHLSColor>);
 
 std::vector<OvGcRGBAMaterial> materials() {
   std::vector<OvGcRGBAMaterial> m(kMaterials);
@@ -587,33 +655,6 @@ void BM_Mtl_Read50MBReal(benchmark::State& state) {
 }
 BENCHMARK(BM_Mtl_Read50MBReal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-#ifdef OVGC_BENCH_QT
-// The peer: the same conversions with QColor, components read out.
-void BM_Qt_RGBToHSL(benchmark::State& state) {
-  const std::vector<OvGcRGBColor>& c = colors<OvGcRGBColor>();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const QColor hsl = QColor::fromRgbF(c[i].r(), c[i].g(), c[i].b()).toHsl();
-    benchmark::DoNotOptimize(hsl.hslHueF());
-    benchmark::DoNotOptimize(hsl.lightnessF());
-    benchmark::DoNotOptimize(hsl.hslSaturationF());
-    i = (i + 1) & kMask;
-  }
-}
-void BM_Qt_HSLToRGB(benchmark::State& state) {
-  const std::vector<OvGcHLSColor>& c = colors<OvGcHLSColor>();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const QColor rgb = QColor::fromHslF(c[i].h() / 360.0, c[i].s(), c[i].l()).toRgb();
-    benchmark::DoNotOptimize(rgb.redF());
-    benchmark::DoNotOptimize(rgb.greenF());
-    benchmark::DoNotOptimize(rgb.blueF());
-    i = (i + 1) & kMask;
-  }
-}
-BENCHMARK(BM_Qt_RGBToHSL);
-BENCHMARK(BM_Qt_HSLToRGB);
-#endif
 
 // Reading and writing colours as text, in each notation, over the varied RGB inputs.
 const OvGcNotation kNotations[] = {OvGcNotation::OWN, OvGcNotation::HEX, OvGcNotation::CSS_RGB,
