@@ -12,4 +12,12 @@
 #define OVBASE_API __attribute__((visibility("default")))
 #endif
 
+// Keeps an inline member of an exported class exported as well, so that binaries built while
+// it was out of line still find it.
+#if defined(_WIN32)
+#define OVBASE_EXPORTED_INLINE
+#else
+#define OVBASE_EXPORTED_INLINE __attribute__((visibility("default")))
+#endif
+
 #endif

@@ -24,10 +24,10 @@ class OVBASE_API OvString {
   /// @}
   ///@{
   /// Copies and moves the text; a moved-from string is empty.
-  OvString(const OvString& other) = default;
+  OvString(const OvString& other) : text_(other.text_.empty() ? std::string() : other.text_) {}
   OvString(OvString&& other) noexcept = default;
   ///@}
-  virtual ~OvString();
+  OVBASE_EXPORTED_INLINE virtual ~OvString() = default;
 
   /// A null pointer gives the empty text; nothing is read through it.
   OvString& operator=(const char* text);

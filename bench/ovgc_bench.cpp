@@ -280,8 +280,7 @@ BENCHMARK_CAPTURE(Convert_HLS, ToRGB, &OvGcColor::as_rgb,
 BENCHMARK_CAPTURE(Convert_HLS, ToRGBA, &OvGcColor::as_rgba,
                   {transform_hls_to_rgb, objects<RGBA, 2>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls,
-                  {transform_rgba_to_hls, objects<HLS, 2>})
+BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls, {transform_rgba_to_hls, objects<HLS, 2>})
     ->UseManualTime();
 BENCHMARK_CAPTURE(Convert_RGBA, ToRGB, &OvGcColor::as_rgb, {transform_rgba_to_rgb, objects<RGB>})
     ->UseManualTime();
@@ -291,14 +290,13 @@ BENCHMARK_CAPTURE(Convert_RGBA, ToRGBA, &OvGcColor::as_rgba, {transform_copy, ob
 /// A clone of every input in turn; its floor is a copy into a new object of its size.
 template <class T>
 void BM_Clone(benchmark::State& state) {
-  beside_floor<T>(
-      state,
-      [](const T& c) {
-        OvDynObj* copy = c.clone();
-        benchmark::DoNotOptimize(copy);
-        delete copy;
-      },
-      {transform_copy, objects<T>});
+  beside_floor<T>(state,
+                  [](const T& c) {
+                    OvDynObj* copy = c.clone();
+                    benchmark::DoNotOptimize(copy);
+                    delete copy;
+                  },
+                  {transform_copy, objects<T>});
 }
 BENCHMARK(BM_Clone<RGB>)->UseManualTime();
 BENCHMARK(BM_Clone<RGBA>)->UseManualTime();
@@ -326,16 +324,13 @@ constexpr auto Assign_HLS_FromRGB = &BM_Assign<HLS, RGB>;
 constexpr auto Assign_HLS_FromRGBA = &BM_Assign<HLS, RGBA>;
 constexpr auto Assign_RGBA_FromRGB = &BM_Assign<RGBA, RGB>;
 constexpr auto Assign_RGBA_FromHLS = &BM_Assign<RGBA, HLS>;
-BENCHMARK_CAPTURE(Assign_RGB_FromHLS, Cross, {transform_hls_to_rgb, objects<RGB>})
-    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_RGB_FromHLS, Cross, {transform_hls_to_rgb, objects<RGB>})->UseManualTime();
 BENCHMARK_CAPTURE(Assign_RGB_FromRGBA, Cross, {transform_rgba_to_rgb, objects<RGB>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Assign_HLS_FromRGB, Cross, {transform_rgb_to_hls, objects<HLS>})
-    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_HLS_FromRGB, Cross, {transform_rgb_to_hls, objects<HLS>})->UseManualTime();
 BENCHMARK_CAPTURE(Assign_HLS_FromRGBA, Cross, {transform_rgba_to_hls, objects<HLS, 2>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Assign_RGBA_FromRGB, Cross, {transform_copy, objects<RGBA>})
-    ->UseManualTime();
+BENCHMARK_CAPTURE(Assign_RGBA_FromRGB, Cross, {transform_copy, objects<RGBA>})->UseManualTime();
 BENCHMARK_CAPTURE(Assign_RGBA_FromHLS, Cross, {transform_hls_to_rgb, objects<RGBA, 2>})
     ->UseManualTime();
 
@@ -654,7 +649,6 @@ void BM_Mtl_Read50MBReal(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Mtl_Read50MBReal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 
 // Reading and writing colours as text, in each notation, over the varied RGB inputs.
 const OvGcNotation kNotations[] = {OvGcNotation::OWN, OvGcNotation::HEX, OvGcNotation::CSS_RGB,

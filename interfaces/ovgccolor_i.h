@@ -3,6 +3,9 @@
 
 #include <ovobject.h>
 
+#include <cstddef>
+#include <new>
+
 #include "ovgcdefs.h"
 
 /// A named colour in one colour model. Every concrete colour converts into each of the
@@ -57,6 +60,37 @@ class OVGC_API OvGcColor : public OvObject {
   /// The name, part of the colour's value.
   OvString& get_name() { return name_; }
   const OvString& get_name() const { return name_; }
+  ///@}
+
+  ///@{
+  /// Colours on the heap take the blocks that each thread keeps from the colours it deleted,
+  /// which is several times faster than the global operator new and delete; where a
+  /// program replaces those, or sets OVGC_BLOCK_CACHE=0 in its environment, every block
+  /// goes through them. Each block is one of the global operator new's, so a colour may be
+  /// deleted on any thread, and one made with `::new` deleted with `delete`.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+  static void operator delete(void* block, std::size_t size) noexcept;
+  static void operator delete(void* block, const std::nothrow_t& tag) noexcept;
+  ///@}
+  ///@{
+  /// The global placement and over-aligned forms, which the forms above would hide.
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void* operator new(std::size_t size, std::align_val_t alignment,
+                            const std::nothrow_t& tag) noexcept {
+    return ::operator new(size, alignment, tag);
+  }
+  static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
+    ::operator delete(block, size, alignment);
+  }
+  static void operator delete(void* block, std::align_val_t alignment,
+                              const std::nothrow_t& tag) noexcept {
+    ::operator delete(block, alignment, tag);
+  }
   ///@}
 
   /// True when this colour's model is strictly richer than the other's.

@@ -1,5 +1,6 @@
 #include "ovgccolor_i.h"
 
+#include "ovgcblocks.h"
 #include "ovgcutil.h"
 
 OV_DEFINE_TYPE(OvGcColor, OvObject)
@@ -14,6 +15,24 @@ OvGcColor::OvGcColor(const OvGcColor& other)
     : OvObject(other), name_(other.name_), color_model_(other.color_model_) {}
 
 OvGcColor::~OvGcColor() = default;
+
+void* OvGcColor::operator new(std::size_t size) {
+  if (void* block = ovgc::reuse_block(size)) return block;
+  return ::operator new(size);
+}
+
+void* OvGcColor::operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+  if (void* block = ovgc::reuse_block(size)) return block;
+  return ::operator new(size, tag);
+}
+
+void OvGcColor::operator delete(void* block, std::size_t size) noexcept {
+  ovgc::delete_block(block, size);
+}
+
+void OvGcColor::operator delete(void* block, const std::nothrow_t& tag) noexcept {
+  ::operator delete(block, tag);
+}
 
 void OvGcColor::set_name(const char* const name) { ovgc::assign_text(name_, name); }
 

@@ -25,11 +25,18 @@ void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& resul
 /// check, when the conversion yields nothing.
 std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into);
 
+/// `other` as an X when its type test accepts X, otherwise null; one of exactly class X
+/// without the call.
+template <class X>
+const X* as_class(const OvGcColor& other) {
+  return is_exactly<X>(other) ? static_cast<const X*>(&other) : X::cast(&other);
+}
+
 /// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
 /// class: directly from another X, otherwise from `other` converted into X.
 template <class X>
 X& assign_any(X& self, const OvGcColor& other, Conversion into) {
-  if (const X* same = X::cast(&other)) return self = *same;
+  if (const X* same = as_class<X>(other)) return self = *same;
   const std::unique_ptr<OvGcColor> converted = operand(other, into);
   if (converted) self = static_cast<const X&>(*converted);
   return self;
@@ -40,7 +47,7 @@ X& assign_any(X& self, const OvGcColor& other, Conversion into) {
 template <class X>
 bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversion into) {
   if (&other == &self) return true;
-  if (const X* same = X::cast(&other)) return self.is_equal_to(*same, tolerance);
+  if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
   const std::unique_ptr<OvGcColor> converted = operand(other, into);
   return converted && self.is_equal_to(static_cast<const X&>(*converted), tolerance);
@@ -60,7 +67,7 @@ inline bool rgba_equal(const OvGcRGBAColor& a, const OvGcRGBAColor& b, double to
 /// assignment and comparison across models, which go through that conversion.
 #define OVGC_DEFINE_COLOR(T, own)                                       \
   OvDynObj* T::clone() const { return ovgc::make<T>(*this); }           \
-  void T::own(OvGcColor*& result) const {                               \
+  OVGC_FLATTEN void T::own(OvGcColor*& result) const {                  \
     OV_CHECK(!result);                                                  \
     result = ovgc::make<T>(*this);                                      \
   }                                                                     \

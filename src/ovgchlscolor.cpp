@@ -60,14 +60,14 @@ void OvGcHLSColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
   if (level > 2) OvGcColor::debug(journal, level, flag, inner);
 }
 
-void OvGcHLSColor::as_rgb(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcHLSColor::as_rgb(OvGcColor*& result) const {
   OV_CHECK(!result);
   double rgb[3];
   ovgc::hls_to_rgb(h_, l_, s_, rgb);
   result = ovgc::make<OvGcRGBColor>(rgb, get_name());
 }
 
-void OvGcHLSColor::as_rgba(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcHLSColor::as_rgba(OvGcColor*& result) const {
   OV_CHECK(!result);
   ovgc::convert_via_rgb(*this, &OvGcColor::as_rgba, result);
 }

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <limits>
-#include <typeinfo>
 
 #include "ovgccolorops.h"
 #include "ovgcmaterialdiff.h"
@@ -111,7 +110,7 @@ bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance
   // Two materials of exactly the RGBA class hold their colours as RGBA members: those are
   // compared directly, without two virtual getters and a type test per colour. The C++
   // type decides, so a subclass (with or without a type of its own) keeps its getters.
-  if (typeid(a) == typeid(OvGcRGBAMaterial) && typeid(b) == typeid(OvGcRGBAMaterial)) {
+  if (ovgc::is_exactly<OvGcRGBAMaterial>(a) && ovgc::is_exactly<OvGcRGBAMaterial>(b)) {
     const auto& x = static_cast<const OvGcRGBAMaterial&>(a);
     const auto& y = static_cast<const OvGcRGBAMaterial&>(b);
     const OvGcRGBAColor* const pairs[][2] = {

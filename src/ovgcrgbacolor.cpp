@@ -71,12 +71,12 @@ void OvGcRGBAColor::debug(OvJournal& journal, OvDebug level, bool flag, int inde
   if (level > 2) OvGcColor::debug(journal, level, flag, inner);
 }
 
-void OvGcRGBAColor::as_hls(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcRGBAColor::as_hls(OvGcColor*& result) const {
   OV_CHECK(!result);
   ovgc::convert_via_rgb(*this, &OvGcColor::as_hls, result);
 }
 
-void OvGcRGBAColor::as_rgb(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcRGBAColor::as_rgb(OvGcColor*& result) const {
   OV_CHECK(!result);
   double rgb[3];
   if (ovgc::rgba_to_rgb(r_, g_, b_, a_, rgb))

@@ -55,14 +55,14 @@ void OvGcRGBColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
   if (level > 2) OvGcColor::debug(journal, level, flag, inner);
 }
 
-void OvGcRGBColor::as_hls(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcRGBColor::as_hls(OvGcColor*& result) const {
   OV_CHECK(!result);
   double hls[3];
   ovgc::rgb_to_hls(r_, g_, b_, hls);
   result = ovgc::make<OvGcHLSColor>(hls, get_name());
 }
 
-void OvGcRGBColor::as_rgba(OvGcColor*& result) const {
+OVGC_FLATTEN void OvGcRGBColor::as_rgba(OvGcColor*& result) const {
   OV_CHECK(!result);
   result = ovgc::make<OvGcRGBAColor>(*this);
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 namespace ovgc {
 
@@ -35,15 +36,30 @@ bool within_distance(double tolerance, Differences... d) noexcept {
   return squared == 0 && ((d == 0) && ...) && std::fabs(tolerance) > 0;
 }
 
+#if defined(__GNUC__)
+#define OVGC_FLATTEN __attribute__((flatten))
+#else
+#define OVGC_FLATTEN
+#endif
+
 /// The one way the library makes a heap object: null when memory runs out, also when a
-/// member (a long name) cannot get its buffer after the object itself was allocated.
+/// member (a long name) cannot get its buffer after the object itself was allocated. The
+/// allocation and every constructor are inlined into it, where the build lets them be.
 template <class T, class... Args>
-T* make(const Args&... args) noexcept {
+OVGC_FLATTEN T* make(const Args&... args) noexcept {
   try {
     return new (std::nothrow) T(args...);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+/// True when `object` is exactly of class T, at the cost of reading its type: a fast path
+/// that subclasses stay off. The type information's address is compared, so a copy of it in
+/// another binary only sends the caller down its general path.
+template <class T, class U>
+bool is_exactly(const U& object) noexcept {
+  return &typeid(object) == &typeid(T);
 }
 
 /// Text assignment that never throws: when memory for the text runs out, the check fails

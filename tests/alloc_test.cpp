@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ovgcblocks.h"
 #include "ovgctest.h"
 #include "ovgctestmaterial.h"
 
@@ -422,6 +423,12 @@ class FixedBuffer : public std::streambuf {
 };
 
 }  // namespace
+
+// The library's colours keep no blocks of their own here: every one reaches the operators
+// this binary replaces, as the budgets below show. Its cache is the one linked in here.
+TEST(AllocationBudget, TheBlockCacheIsOffWhereOperatorNewIsReplaced) {
+  EXPECT_FALSE(ovgc::blocks_kept());
+}
 
 TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
   const OvGcRGBColor rgb(0.25, 0.5, 0.75, "short");
