@@ -33,7 +33,10 @@ class OVBASE_API OvString {
   OvString& operator=(const char* text);
   ///@{
   /// Copies and moves the text; a moved-from string is empty.
-  OvString& operator=(const OvString& other) = default;
+  OvString& operator=(const OvString& other) {
+    if (!(text_.empty() && other.text_.empty())) text_ = other.text_;
+    return *this;
+  }
   OvString& operator=(OvString&& other) noexcept = default;
   ///@}
 

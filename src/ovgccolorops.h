@@ -65,17 +65,17 @@ inline bool rgba_equal(const OvGcRGBAColor& a, const OvGcRGBAColor& b, double to
 /// Defines the members that every concrete colour T implements alike: cloning, the copy
 /// conversion into its own model (`own`, one of as_hls, as_rgb and as_rgba), and
 /// assignment and comparison across models, which go through that conversion.
-#define OVGC_DEFINE_COLOR(T, own)                                       \
-  OvDynObj* T::clone() const { return ovgc::make<T>(*this); }           \
-  OVGC_FLATTEN void T::own(OvGcColor*& result) const {                  \
-    OV_CHECK(!result);                                                  \
-    result = ovgc::make<T>(*this);                                      \
-  }                                                                     \
-  OvGcColor& T::operator=(const OvGcColor& other) {                     \
-    return ovgc::assign_any(*this, other, &OvGcColor::own);             \
-  }                                                                     \
-  bool T::is_equal_to(const OvGcColor& other, double tolerance) const { \
-    return ovgc::equal_any(*this, other, tolerance, &OvGcColor::own);   \
+#define OVGC_DEFINE_COLOR(T, own)                                                    \
+  OvDynObj* T::clone() const { return ovgc::make<T>(*this); }                        \
+  OVGC_FLATTEN void T::own(OvGcColor*& result) const {                               \
+    OV_CHECK(!result);                                                               \
+    result = ovgc::make<T>(*this);                                                   \
+  }                                                                                  \
+  OVGC_FLATTEN OvGcColor& T::operator=(const OvGcColor& other) {                     \
+    return ovgc::assign_any(*this, other, &OvGcColor::own);                          \
+  }                                                                                  \
+  OVGC_FLATTEN bool T::is_equal_to(const OvGcColor& other, double tolerance) const { \
+    return ovgc::equal_any(*this, other, tolerance, &OvGcColor::own);                \
   }
 
 #endif
