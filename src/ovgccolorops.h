@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "ovgccolor_i.h"
+#include "ovgchlscolor_i.h"
 #include "ovgcrgbacolor_i.h"
+#include "ovgcrgbcolor_i.h"
 #include "ovgcutil.h"
 
 namespace ovgc {
@@ -25,11 +27,15 @@ void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& resul
 /// check, when the conversion yields nothing.
 std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into);
 
-/// `other` as an X when its type test accepts X, otherwise null; one of exactly class X
-/// without the call.
+/// `other` as an X when its type test accepts X, otherwise null. A colour of exactly one of
+/// the library's classes is told apart by its type information, without a call.
 template <class X>
 const X* as_class(const OvGcColor& other) {
-  return is_exactly<X>(other) ? static_cast<const X*>(&other) : X::cast(&other);
+  if (is_exactly<X>(other)) return static_cast<const X*>(&other);
+  if (is_exactly<OvGcRGBColor>(other) || is_exactly<OvGcHLSColor>(other) ||
+      is_exactly<OvGcRGBAColor>(other))
+    return nullptr;
+  return X::cast(&other);
 }
 
 /// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include <ovgcrgbacolor_i.h>
 #include <ovgcrgbcolor_i.h>
 
+#include "ovgccolorops.h"
 #include "ovgctext.h"
 #include "ovgctransform.h"
 #include "ovgcutil.h"
@@ -512,23 +514,23 @@ void append_hex(std::string& out, int byte) {
 }
 
 std::string own(const OvGcColor& color) {
-  std::string out;
-  out.reserve(4 + 4 * 25);  // a model and four numbers in their longest form: one allocation
-  const auto add = [&out](double v) {
-    out += ' ';
-    append_number(out, v);
+  // A model and four numbers in their longest form, written in place and copied out once.
+  char text[4 + 4 * 25];
+  char* end = text;
+  const auto put = [&end, &text](const char* model, std::initializer_list<double> values) {
+    for (; *model; ++model) *end++ = *model;
+    for (double v : values) {
+      *end++ = ' ';
+      end = std::to_chars(end, text + sizeof text, v).ptr;
+    }
   };
-  if (const auto* rgb = OvGcRGBColor::cast(&color)) {
-    out += "rgb";
-    add(rgb->r()), add(rgb->g()), add(rgb->b());
-  } else if (const auto* rgba = OvGcRGBAColor::cast(&color)) {
-    out += "rgba";
-    add(rgba->r()), add(rgba->g()), add(rgba->b()), add(rgba->a());
-  } else if (const auto* hls = OvGcHLSColor::cast(&color)) {
-    out += "hls";
-    add(hls->h()), add(hls->l()), add(hls->s());
-  }
-  return out;
+  if (const auto* rgb = ovgc::as_class<OvGcRGBColor>(color))
+    put("rgb", {rgb->r(), rgb->g(), rgb->b()});
+  else if (const auto* rgba = ovgc::as_class<OvGcRGBAColor>(color))
+    put("rgba", {rgba->r(), rgba->g(), rgba->b(), rgba->a()});
+  else if (const auto* hls = ovgc::as_class<OvGcHLSColor>(color))
+    put("hls", {hls->h(), hls->l(), hls->s()});
+  return std::string(text, end);
 }
 
 std::string css(const OvGcColor& color, OvGcNotation notation) {
@@ -554,7 +556,7 @@ std::string css(const OvGcColor& color, OvGcNotation notation) {
   }
   if (notation == OvGcNotation::CSS_HSL) {
     double hls[3];
-    if (const auto* c = OvGcHLSColor::cast(&color))
+    if (const auto* c = ovgc::as_class<OvGcHLSColor>(color))
       hls[0] = c->h(), hls[1] = c->l(), hls[2] = c->s();
     else
       ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], hls);
@@ -579,10 +581,10 @@ template <class Transfer>
 std::unique_ptr<OvGcColor> transferred(const OvGcColor& color, Transfer f) noexcept {
   try {
     const OvString& name = color.get_name();
-    if (const auto* c = OvGcRGBColor::cast(&color))
+    if (const auto* c = ovgc::as_class<OvGcRGBColor>(color))
       return std::unique_ptr<OvGcColor>(
           ovgc::make<OvGcRGBColor>(f(c->r()), f(c->g()), f(c->b()), name));
-    if (const auto* c = OvGcRGBAColor::cast(&color)) {
+    if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color)) {
       double rgb[3];
       if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), c->a(), rgb))
         return std::unique_ptr<OvGcColor>(ovgc::make<OvGcRGBAColor>(*c));
@@ -590,7 +592,7 @@ std::unique_ptr<OvGcColor> transferred(const OvGcColor& color, Transfer f) noexc
       return std::unique_ptr<OvGcColor>(
           ovgc::make<OvGcRGBAColor>(f(rgb[0]) * a, f(rgb[1]) * a, f(rgb[2]) * a, a, name));
     }
-    if (const auto* c = OvGcHLSColor::cast(&color)) {
+    if (const auto* c = ovgc::as_class<OvGcHLSColor>(color)) {
       double rgb[3], hls[3];
       ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
       ovgc::rgb_to_hls(f(rgb[0]), f(rgb[1]), f(rgb[2]), hls);
@@ -653,11 +655,11 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
 void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept {
   alpha = 1.0;
   rgb[0] = rgb[1] = rgb[2] = 0.0;
-  if (const auto* c = OvGcRGBColor::cast(&color)) {
+  if (const auto* c = ovgc::as_class<OvGcRGBColor>(color)) {
     rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
-  } else if (const auto* c = OvGcHLSColor::cast(&color)) {
+  } else if (const auto* c = ovgc::as_class<OvGcHLSColor>(color)) {
     ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
-  } else if (const auto* c = OvGcRGBAColor::cast(&color)) {
+  } else if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color)) {
     alpha = c->a();
     if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), c->a(), rgb))
       rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;

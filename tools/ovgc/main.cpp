@@ -200,8 +200,12 @@ bool output_ok() {
 }
 
 /// Writes one line of output; false, after saying so, when standard output fails.
-bool write_line(const std::string& line) {
-  std::cout << line << '\n';
+bool write_line(std::string_view line) {
+  // Straight into the stream's buffer: a line is too short to pay for the stream's checks.
+  std::streambuf& out = *std::cout.rdbuf();
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (out.sputn(line.data(), size) != size || out.sputc('\n') == std::char_traits<char>::eof())
+    std::cout.setstate(std::ios::badbit);
   if (interactive) std::cout.flush();
   return output_ok();
 }
@@ -274,29 +278,65 @@ std::string convert_one(const OvGcColor& color, const Conversion& how) {
   return moved ? tool::converted(*moved, *how.target) : std::string();
 }
 
-/// Reads standard input one line at a time, in constant memory, and gives each line to
+/// Reads standard input in blocks, in constant memory, and gives each line to
 /// `take(number, text)` without its line break (zero bytes stay in it); `take` returns
 /// false to stop. A line longer than kMaxLine bytes is skipped and said, and `status`
 /// becomes the bad-input status. False, after saying so, when reading failed.
 template <class Take>
 bool for_each_line(int& status, Take take) {
-  char line[kMaxLine + 1];
-  for (long number = 1;; ++number) {
-    errno = 0;
-    std::cin.getline(line, sizeof line);
-    if (std::cin.bad()) return io_failure("cannot read standard input", errno), false;
-    if (std::cin.eof() && std::cin.gcount() == 0) return true;
-    if (std::cin.fail() && !std::cin.eof()) {  // longer than the buffer
-      std::cin.clear();
-      std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-      status = fail("line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLine) +
+  std::streambuf& in = *std::cin.rdbuf();
+  std::vector<char> block(1 << 16);
+  std::string carry;  // the start of a line that the block ended in
+  bool too_long = false;
+  long number = 1;
+  // Ends the line of `piece` (the rest of it after carry); false when `take` stops.
+  const auto line = [&](std::string_view piece) {
+    const long n = number++;
+    if (too_long || carry.size() + piece.size() > kMaxLine) {
+      too_long = false;
+      carry.clear();
+      status = fail("line " + std::to_string(n) + ": longer than " + std::to_string(kMaxLine) +
                     " bytes, skipped");
-      continue;
+      return true;
     }
-    // gcount counts the line break too, when there was one.
-    const auto taken = static_cast<std::size_t>(std::cin.gcount());
-    if (!take(number, std::string_view(line, std::cin.eof() ? taken : taken - 1))) return true;
-    if (std::cin.eof()) return true;
+    if (carry.empty()) return take(n, piece);
+    carry.append(piece);
+    const bool more = take(n, std::string_view(carry));
+    carry.clear();
+    return more;
+  };
+  for (;;) {
+    std::streamsize got = 0;
+    errno = 0;
+    try {
+      // Only what the buffer holds (at least one byte) is taken at once, so that lines typed
+      // at a terminal are converted as they come, and a failed read loses nothing before it.
+      if (in.sgetc() != std::char_traits<char>::eof())
+        got = in.sgetn(block.data(),
+                       std::clamp<std::streamsize>(in.in_avail(), 1,
+                                                   static_cast<std::streamsize>(block.size())));
+    } catch (const std::ios_base::failure&) {
+      return io_failure("cannot read standard input", errno), false;
+    }
+    if (got <= 0) {
+      if (!carry.empty() || too_long) line(std::string_view());  // the last line, unended
+      return true;
+    }
+    const char* p = block.data();
+    const char* const end = p + got;
+    while (p < end) {
+      const auto* stop = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (!stop) {
+        too_long = too_long || carry.size() + (end - p) > kMaxLine;
+        if (too_long)
+          carry.clear();
+        else
+          carry.append(p, end);
+        break;
+      }
+      if (!line(std::string_view(p, stop - p))) return true;
+      p = stop + 1;
+    }
   }
 }
 
@@ -314,7 +354,7 @@ int convert_stream(const Conversion& how) {
       // Blank lines and comments pass through, so output lines match input lines.
       const bool blank = ovgc::text::trim(text).empty();
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      return written = write_line(blank ? std::string() : std::string(text));
+      return written = write_line(blank ? std::string_view() : text);
     }
     std::string error;
     const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
