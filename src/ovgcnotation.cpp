@@ -57,6 +57,30 @@ long decimal_magnitude(std::string_view word) {
   return (before_point > 0 ? before_point - 1 : -leading_zeros - 1) + exponent;
 }
 
+/// The number at the start of `text`, by the rules of OvGc_parse_number; `used` is how many
+/// bytes it takes, 0 when there is none. `value` is written only when there is no error.
+OvGcNumberError number_prefix(std::string_view text, double& value, std::size_t& used) {
+  used = 0;
+  const std::string_view word = unsigned_plus(text);
+  const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
+  // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
+  if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
+    return OvGcNumberError::NOT_A_NUMBER;
+  double parsed = 0;
+  const auto [stop, code] =
+      std::from_chars(word.data(), word.data() + word.size(), parsed, std::chars_format::general);
+  if (code != std::errc() && code != std::errc::result_out_of_range)
+    return OvGcNumberError::NOT_A_NUMBER;
+  used = static_cast<std::size_t>(stop - text.data());
+  if (code == std::errc::result_out_of_range) {
+    if (decimal_magnitude(word.substr(0, static_cast<std::size_t>(stop - word.data()))) >= 0)
+      return OvGcNumberError::OUT_OF_RANGE;
+    parsed = first ? -0.0 : 0.0;  // below the smallest subnormal
+  }
+  value = parsed;
+  return OvGcNumberError::NONE;
+}
+
 // ---- The CSS named colours, in alphabetical order
 
 struct Named {
@@ -293,11 +317,20 @@ class Parser {
     const int components = model == "rgba" ? 4 : 3;
     double c[4] = {};
     int count = 0;
-    for (std::string_view word = next_word(rest); !word.empty(); word = next_word(rest)) {
+    for (rest = skip_blanks(rest); !rest.empty(); rest = skip_blanks(rest)) {
       if (count == components)
         return fail(std::string(model) + " takes " + std::to_string(components) +
-                    " components; cannot place " + quoted(word));
-      if (!number(word, c[count++])) return nullptr;
+                    " components; cannot place " + quoted(next_word(rest)));
+      // A number read where it stands, up to the blank after it; any other word is read
+      // whole, for its message.
+      std::size_t used = 0;
+      if (number_prefix(rest, c[count], used) == OvGcNumberError::NONE &&
+          (used == rest.size() || blank(rest[used]))) {
+        ++count;
+        rest.remove_prefix(used);
+      } else if (!number(next_word(rest), c[count++])) {
+        return nullptr;
+      }
     }
     if (count != components)
       return fail(std::string(model) + " takes " + std::to_string(components) +
@@ -606,22 +639,12 @@ std::unique_ptr<OvGcColor> transferred(const OvGcColor& color, Transfer f) noexc
 }  // namespace
 
 OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept {
-  word = unsigned_plus(word);
-  const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
-  // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
-  if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
-    return OvGcNumberError::NOT_A_NUMBER;
   double parsed = 0;
-  const char* end = word.data() + word.size();
-  const auto [stop, code] = std::from_chars(word.data(), end, parsed, std::chars_format::general);
-  if (stop != end || (code != std::errc() && code != std::errc::result_out_of_range))
-    return OvGcNumberError::NOT_A_NUMBER;
-  if (code == std::errc::result_out_of_range) {
-    if (decimal_magnitude(word) >= 0) return OvGcNumberError::OUT_OF_RANGE;
-    parsed = first ? -0.0 : 0.0;  // below the smallest subnormal
-  }
-  value = parsed;
-  return OvGcNumberError::NONE;
+  std::size_t used = 0;
+  const OvGcNumberError error = number_prefix(word, parsed, used);
+  if (used != word.size()) return OvGcNumberError::NOT_A_NUMBER;
+  if (error == OvGcNumberError::NONE) value = parsed;
+  return error;
 }
 
 OvGcNumberError OvGc_parse_integer(std::string_view word, long& value, long min,

@@ -10,8 +10,13 @@
 
 namespace ovgc::text {
 
+/// A space, tab, line feed, vertical tab, form feed or carriage return; every other byte,
+/// a printable one above all, is told apart by one comparison.
 inline bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  constexpr unsigned long long kBlanks =
+      1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r';
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (kBlanks >> byte & 1) != 0;
 }
 
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -24,8 +29,13 @@ inline bool same_letters(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline std::string_view trim(std::string_view s) {
+inline std::string_view skip_blanks(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+inline std::string_view trim(std::string_view s) {
+  s = skip_blanks(s);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }

@@ -254,6 +254,12 @@ TEST(OvGcNotationParse, NamedColoursAndTheLibrarysOwn) {
        "hsl(30 100% 50%))"},
       {"rgb 1 0", "error: rgb takes 3 components, got 2"},
       {"rgb 1 0 0 1", "error: rgb takes 3 components; cannot place '1'"},
+      // A component is the whole word: a number must end at a blank or the end.
+      {"rgb 1.5x 0 0", "error: '1.5x' is not a number"},
+      {"rgb 1e 0 0", "error: '1e' is not a number"},
+      {"rgb 1e999x 0 0", "error: '1e999x' is not a number"},
+      {"rgb 0 1e999 0", "error: '1e999' is out of the range of a double"},
+      {"rgb +1\t1e-400\v0", "#ff0000"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
