@@ -156,6 +156,61 @@ const char kSwatchUsage[] =
     "example: ovgc swatch -o sky.svg '#87ceeb' 'rgb 0 0 0.5 --name navy' 'hsl(200 60% 40%)'\n";
 #endif
 
+/// Standard output in blocks of 64 KiB, written straight to its descriptor, in place of
+/// the stream's own buffer while it lives: a million-line palette takes about a thousand
+/// writes. A failed write fails the stream, with errno as the system set it, and every
+/// later one.
+class BlockOutput : public std::streambuf {
+ public:
+  BlockOutput() : old_(std::cout.rdbuf(this)) { setp(buffer_, buffer_ + sizeof buffer_); }
+  BlockOutput(const BlockOutput&) = delete;
+  BlockOutput& operator=(const BlockOutput&) = delete;
+  ~BlockOutput() override {
+    std::cout.flush();
+    std::cout.rdbuf(old_);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize done = 0;
+    while (done < n) {
+      if (pptr() == epptr() && !drain()) break;
+      const std::streamsize room = std::min<std::streamsize>(epptr() - pptr(), n - done);
+      std::memcpy(pptr(), s + done, static_cast<std::size_t>(room));
+      pbump(static_cast<int>(room));
+      done += room;
+    }
+    return done;
+  }
+
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool drain() {
+    for (const char* p = pbase(); !failed_ && p < pptr();) {
+      const ssize_t wrote = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+      if (wrote > 0)
+        p += wrote;
+      else if (wrote == 0 || errno != EINTR)
+        failed_ = true;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return !failed_;
+  }
+
+  std::streambuf* const old_;
+  bool failed_ = false;
+  char buffer_[1 << 16];
+};
+
 /// True when standard output is a terminal: then each line is flushed as it is written.
 bool interactive = false;
 
@@ -284,7 +339,6 @@ std::string convert_one(const OvGcColor& color, const Conversion& how) {
 /// becomes the bad-input status. False, after saying so, when reading failed.
 template <class Take>
 bool for_each_line(int& status, Take take) {
-  std::streambuf& in = *std::cin.rdbuf();
   std::vector<char> block(1 << 16);
   std::string carry;  // the start of a line that the block ended in
   bool too_long = false;
@@ -306,19 +360,13 @@ bool for_each_line(int& status, Take take) {
     return more;
   };
   for (;;) {
-    std::streamsize got = 0;
-    errno = 0;
-    try {
-      // Only what the buffer holds (at least one byte) is taken at once, so that lines typed
-      // at a terminal are converted as they come, and a failed read loses nothing before it.
-      if (in.sgetc() != std::char_traits<char>::eof())
-        got = in.sgetn(block.data(),
-                       std::clamp<std::streamsize>(in.in_avail(), 1,
-                                                   static_cast<std::streamsize>(block.size())));
-    } catch (const std::ios_base::failure&) {
-      return io_failure("cannot read standard input", errno), false;
-    }
-    if (got <= 0) {
+    // Straight from the descriptor, which nothing else reads: a terminal gives each line as
+    // it is typed, a file or pipe a block at a time.
+    ssize_t got;
+    do got = ::read(STDIN_FILENO, block.data(), block.size());
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return io_failure("cannot read standard input", errno), false;
+    if (got == 0) {
       if (!carry.empty() || too_long) line(std::string_view());  // the last line, unended
       return true;
     }
@@ -784,6 +832,7 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  BlockOutput output;
   // Reading standard input flushes nothing: output goes out in blocks, or line by line to
   // a terminal. Standard error stays tied to standard output, so messages keep their place.
   interactive = isatty(STDOUT_FILENO) == 1;

@@ -1,5 +1,7 @@
 #include "notation.h"
 
+#include "ovgctext.h"
+
 namespace tool {
 namespace {
 
@@ -49,13 +51,12 @@ bool parse_number(std::string_view word, double& value, std::string& error) {
 }
 
 bool is_comment(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t\r\n\v\f");
-  if (start == std::string_view::npos || line[start] != '#') return false;
-  std::size_t end = start + 1;
+  line = ovgc::text::skip_blanks(line);
+  if (line.empty() || line[0] != '#') return false;
+  std::size_t end = 1;
   while (end < line.size() && hex_digit(line[end])) ++end;
-  const std::size_t digits = end - start - 1;
-  const bool ends = end == line.size() ||
-                    std::string_view(" \t\r\n\v\f").find(line[end]) != std::string_view::npos;
+  const std::size_t digits = end - 1;
+  const bool ends = end == line.size() || ovgc::text::blank(line[end]);
   return !(ends && (digits == 3 || digits == 4 || digits == 6 || digits == 8));
 }
 
