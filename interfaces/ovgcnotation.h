@@ -69,6 +69,12 @@ enum class OvGcNotation {
 /// Empty when memory ran out.
 OVGC_API std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept;
 
+/// The same text written into `out`, whose storage is reused, so that formatting colour
+/// after colour into one string allocates nothing once it has grown. False, with `out`
+/// empty, when memory ran out.
+OVGC_API bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation,
+                                std::string& out) noexcept;
+
 /// The straight red, green and blue of any colour, and its alpha, as the CSS notations
 /// write them: an RGB colour's components with alpha 1, an HLS colour converted, an RGBA
 /// colour's divided by its alpha and capped at 1 (transparent black for an alpha within

@@ -284,7 +284,8 @@ class Parser {
     const std::string_view head = rest.substr(0, end);
     if (end < rest.size() && rest[end] == '(')
       return make(function(head, rest.substr(end + 1)), name);
-    for (const char* model : {"rgb", "rgba", "hls"})
+    static constexpr std::string_view kModels[] = {"rgb", "rgba", "hls"};
+    for (const std::string_view model : kModels)
       if (same_letters(head, model)) return own(model, rest.substr(end), name);
     for (const Named& n : kNamed)
       if (same_letters(rest, n.name)) return make(named(n.rgb), name);
@@ -546,7 +547,8 @@ void append_hex(std::string& out, int byte) {
   out += digits[byte & 15];
 }
 
-std::string own(const OvGcColor& color) {
+/// The library's own notation of `color` into `out`.
+void own(const OvGcColor& color, std::string& out) {
   // A model and four numbers in their longest form, written in place and copied out once.
   char text[4 + 4 * 25];
   char* end = text;
@@ -563,7 +565,7 @@ std::string own(const OvGcColor& color) {
     put("rgba", {rgba->r(), rgba->g(), rgba->b(), rgba->a()});
   else if (const auto* hls = ovgc::as_class<OvGcHLSColor>(color))
     put("hls", {hls->h(), hls->l(), hls->s()});
-  return std::string(text, end);
+  out.assign(text, end);
 }
 
 std::string css(const OvGcColor& color, OvGcNotation notation) {
@@ -697,20 +699,30 @@ int OvGc_channel_byte(double channel) noexcept {
   return scaled > 255.0 ? 255 : static_cast<int>(scaled);
 }
 
-std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {
+bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation, std::string& out) noexcept {
   try {
-    std::string out = notation == OvGcNotation::OWN ? own(color) : css(color, notation);
+    if (notation == OvGcNotation::OWN)
+      own(color, out);
+    else
+      out = css(color, notation);
     // Line breaks count among the blanks that trimming drops; inside, they become blanks.
     const std::string_view text = trim(color.get_name().view());
-    if (text.empty()) return out;
+    if (text.empty()) return true;
     const std::size_t start = out.size() + 8;
     out.append(" --name ").append(text);
     for (std::size_t i = start; i < out.size(); ++i)
       if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
-    return out;
+    return true;
   } catch (const std::bad_alloc&) {
-    return {};
+    out.clear();
+    return false;
   }
+}
+
+std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {
+  std::string out;
+  OvGc_format_color(color, notation, out);
+  return out;
 }
 
 double OvGc_srgb_to_linear(double encoded) noexcept {

@@ -303,6 +303,15 @@ class AllocationFailure : public HookTest {
                            const bool failed = f.disarm();
                            EXPECT_EQ(got, failed ? std::string() : want);
                          }});
+      rows_.push_back({who + "' formatted into a string", [c](Fault& f) {
+                         const std::string want = OvGc_format_color(*c, OvGcNotation::OWN);
+                         std::string into = "text that was there before";
+                         f.arm();
+                         const bool done = OvGc_format_color(*c, OvGcNotation::OWN, into);
+                         const bool failed = f.disarm();
+                         EXPECT_EQ(done, !failed);
+                         EXPECT_EQ(into, failed ? std::string() : want);
+                       }});
       rows_.push_back({who + "' decoded from sRGB", [c](Fault& f) {
                          f.arm();
                          const std::unique_ptr<OvGcColor> got = OvGc_srgb_to_linear(*c);
@@ -497,6 +506,22 @@ TEST(AllocationBudget, MaterialEqualityAndDumpsAllocateNothing) {
               hls.debug(journal, OV_DEBUG_ALL, false, 4);
             }),
             (Budget{0, 0, 0}));
+}
+
+TEST(AllocationBudget, FormattingIntoAGrownStringAllocatesNothing) {
+  const OvGcRGBColor rgb(0.1, 0.2, 0.3, "");
+  const OvGcRGBAColor named(0.1, 0.2, 0.3, 0.4, "a name of more than fifteen bytes");
+  std::string out;
+  ASSERT_TRUE(OvGc_format_color(named, OvGcNotation::OWN, out));
+  EXPECT_EQ(out, OvGc_format_color(named, OvGcNotation::OWN));
+  bool done = false;
+  EXPECT_EQ(budget_of([&] {
+              done = OvGc_format_color(rgb, OvGcNotation::OWN, out) &&
+                     OvGc_format_color(named, OvGcNotation::OWN, out);
+            }),
+            (Budget{0, 0, 0}));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(out, OvGc_format_color(named, OvGcNotation::OWN));
 }
 
 namespace {

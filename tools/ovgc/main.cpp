@@ -326,11 +326,13 @@ struct Conversion {
   Transfer transfer;
 };
 
-/// `color` converted as `how` says; empty when memory ran out.
-std::string convert_one(const OvGcColor& color, const Conversion& how) {
-  if (!how.transfer) return tool::converted(color, *how.target);
+/// `color` converted as `how` says, into `out`; false, with `out` empty, when memory ran out.
+bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out) {
+  if (!how.transfer) return tool::converted(color, *how.target, out);
   const std::unique_ptr<OvGcColor> moved = how.transfer(color);
-  return moved ? tool::converted(*moved, *how.target) : std::string();
+  if (moved) return tool::converted(*moved, *how.target, out);
+  out.clear();
+  return false;
 }
 
 /// Reads standard input in blocks, in constant memory, and gives each line to
@@ -397,6 +399,7 @@ bool no_colour(std::string_view text) {
 int convert_stream(const Conversion& how) {
   int status = 0;
   bool written = true;
+  std::string out;  // each line's text, in one buffer
   const bool read = for_each_line(status, [&](long number, std::string_view text) {
     if (no_colour(text)) {
       // Blank lines and comments pass through, so output lines match input lines.
@@ -406,8 +409,7 @@ int convert_stream(const Conversion& how) {
     }
     std::string error;
     const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
-    const std::string out = color ? convert_one(*color, how) : std::string();
-    if (!out.empty()) return written = write_line(out);
+    if (color && convert_one(*color, how, out)) return written = write_line(out);
     status = fail("line " + std::to_string(number) + ": " +
                   (color || error.empty() ? "out of memory" : error));
     return true;
@@ -438,8 +440,8 @@ int run_convert(const std::vector<std::string>& args) {
   std::string error;
   const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
   if (!color) return fail(error);
-  const std::string out = convert_one(*color, how);
-  if (out.empty()) return fail("out of memory");
+  std::string out;
+  if (!convert_one(*color, how, out)) return fail("out of memory");
   return write_line(out) ? 0 : kIoFailure;
 }
 

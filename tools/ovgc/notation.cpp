@@ -29,12 +29,14 @@ const Target* find_target(std::string_view name) {
 
 const char* target_names() { return "rgb, rgba, hls, hex, css-rgb, css-hsl or css-name"; }
 
-std::string converted(const OvGcColor& color, const Target& target) {
-  if (!target.conversion) return OvGc_format_color(color, target.notation);
+bool converted(const OvGcColor& color, const Target& target, std::string& out) {
+  if (!target.conversion) return OvGc_format_color(color, target.notation, out);
   OvGcColor* result = nullptr;
   (color.*target.conversion)(result);
   const std::unique_ptr<OvGcColor> owned(result);
-  return owned ? OvGc_format_color(*owned, target.notation) : std::string();
+  if (owned) return OvGc_format_color(*owned, target.notation, out);
+  out.clear();
+  return false;
 }
 
 bool parse_number(std::string_view word, double& value, std::string& error) {

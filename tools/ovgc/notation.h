@@ -27,8 +27,9 @@ const Target* find_target(std::string_view name);
 /// The names of the targets, for messages: "rgb, rgba, hls, hex, css-rgb, css-hsl or css-name".
 const char* target_names();
 
-/// `color` in `target`; empty when memory ran out.
-std::string converted(const OvGcColor& color, const Target& target);
+/// `color` in `target`, into `out` (its storage reused); false, with `out` empty, when
+/// memory ran out.
+bool converted(const OvGcColor& color, const Target& target, std::string& out);
 
 /// A number in the syntax of OvGc_parse_number; on failure, `error` says why.
 bool parse_number(std::string_view word, double& value, std::string& error);
