@@ -12,12 +12,11 @@
 #define OVBASE_API __attribute__((visibility("default")))
 #endif
 
-// Keeps an inline member of an exported class exported as well, so that binaries built while
-// it was out of line still find it.
-#if defined(_WIN32)
-#define OVBASE_EXPORTED_INLINE
-#else
-#define OVBASE_EXPORTED_INLINE __attribute__((visibility("default")))
+// The inline copy of a member that the base library also defines out of line, for GCC and
+// Clang: other code may inline it, and a call that is not inlined binds to the library's
+// exported definition, which binaries built while the member was only out of line use.
+#if defined(__GNUC__) && !defined(OVBASE_BUILDING)
+#define OVBASE_INLINE_COPY inline __attribute__((gnu_inline))
 #endif
 
 #endif

@@ -71,6 +71,11 @@ class OVBASE_API OvRCObj {
   mutable std::atomic<int> refs_;
 };
 
+#ifdef OVBASE_INLINE_COPY
+OVBASE_INLINE_COPY OvDynObj::~OvDynObj() = default;
+OVBASE_INLINE_COPY OvRCObj::~OvRCObj() = default;
+#endif
+
 /// Declares the type protocol of class T in its body: the class-name string, whose
 /// address is T's type identifier, and the type test and tested casts built on it.
 /// Leaves the access private.
@@ -125,5 +130,9 @@ class OVBASE_API OvObject : public OvDynObj, public OvRCObj {
   OvInterface* get_interface(const OvString* type_id) const override;
   void notify() override;
 };
+
+#ifdef OVBASE_INLINE_COPY
+OVBASE_INLINE_COPY OvObject::~OvObject() = default;
+#endif
 
 #endif

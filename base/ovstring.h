@@ -27,7 +27,7 @@ class OVBASE_API OvString {
   OvString(const OvString& other) : text_(other.text_.empty() ? std::string() : other.text_) {}
   OvString(OvString&& other) noexcept = default;
   ///@}
-  OVBASE_EXPORTED_INLINE virtual ~OvString() = default;
+  virtual ~OvString();
 
   /// A null pointer gives the empty text; nothing is read through it.
   OvString& operator=(const char* text);
@@ -88,6 +88,10 @@ class OVBASE_API OvString {
 
   std::string text_;
 };
+
+#ifdef OVBASE_INLINE_COPY
+OVBASE_INLINE_COPY OvString::~OvString() = default;
+#endif
 
 /// Writes every byte of the text, zero bytes included.
 inline std::ostream& operator<<(std::ostream& out, const OvString& text) {
