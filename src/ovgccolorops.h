@@ -7,11 +7,14 @@
 #include <ovassert.h>
 
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "ovgccolor_i.h"
 #include "ovgchlscolor_i.h"
 #include "ovgcrgbacolor_i.h"
 #include "ovgcrgbcolor_i.h"
+#include "ovgctransform.h"
 #include "ovgcutil.h"
 
 namespace ovgc {
@@ -38,13 +41,125 @@ const X* as_class(const OvGcColor& other) {
   return X::cast(&other);
 }
 
+/// The one-step conversions, each written once for both ways of making its result:
+/// `make(args...)` builds the target colour from its constructor's arguments, on the heap
+/// (OnHeap) for a conversion, in place (InPlace) for an assignment or a comparison.
+template <class Make>
+auto hls_of(const OvGcRGBColor& c, const Make& make) {
+  double hls[3];
+  rgb_to_hls(c.r(), c.g(), c.b(), hls);
+  return make(hls, c.get_name());
+}
+
+template <class Make>
+auto rgb_of(const OvGcHLSColor& c, const Make& make) {
+  double rgb[3];
+  hls_to_rgb(c.h(), c.l(), c.s(), rgb);
+  return make(rgb, c.get_name());
+}
+
+/// A colour whose alpha says nothing of its components becomes white, unnamed.
+template <class Make>
+auto rgb_of(const OvGcRGBAColor& c, const Make& make) {
+  double rgb[3];
+  if (rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), rgb))
+    return make(rgb[0], rgb[1], rgb[2], c.get_name());
+  const double white = OvGcRGBColor::RGB_PARAMETER_MAX_;
+  return make(white, white, white, "");
+}
+
+template <class Make>
+auto rgba_of(const OvGcRGBColor& c, const Make& make) {
+  return make(c);
+}
+
+/// Makes a T on the heap: null when memory runs out.
+template <class T>
+struct OnHeap {
+  template <class... Args>
+  T* operator()(const Args&... args) const noexcept {
+    return ovgc::make<T>(args...);
+  }
+};
+
+/// Makes a T in place; throws std::bad_alloc when a name cannot get its buffer.
+template <class T>
+struct InPlace {
+  template <class... Args>
+  T operator()(const Args&... args) const {
+    return T(args...);
+  }
+};
+
+///@{
+/// `c` in the model of the class the second argument points to, made in place: the
+/// conversions above, and those in two steps through RGB.
+inline OvGcHLSColor in_model(const OvGcRGBColor& c, const OvGcHLSColor*) {
+  return hls_of(c, InPlace<OvGcHLSColor>());
+}
+inline OvGcRGBAColor in_model(const OvGcRGBColor& c, const OvGcRGBAColor*) {
+  return rgba_of(c, InPlace<OvGcRGBAColor>());
+}
+inline OvGcRGBColor in_model(const OvGcHLSColor& c, const OvGcRGBColor*) {
+  return rgb_of(c, InPlace<OvGcRGBColor>());
+}
+inline OvGcRGBAColor in_model(const OvGcHLSColor& c, const OvGcRGBAColor*) {
+  return rgba_of(rgb_of(c, InPlace<OvGcRGBColor>()), InPlace<OvGcRGBAColor>());
+}
+inline OvGcRGBColor in_model(const OvGcRGBAColor& c, const OvGcRGBColor*) {
+  return rgb_of(c, InPlace<OvGcRGBColor>());
+}
+inline OvGcHLSColor in_model(const OvGcRGBAColor& c, const OvGcHLSColor*) {
+  return hls_of(rgb_of(c, InPlace<OvGcRGBColor>()), InPlace<OvGcHLSColor>());
+}
+///@}
+
+/// When `other` is exactly of class S, one of the library's own, and S is not X: gives
+/// `use(v)`, v being `other` in X's model made in place, through `done`, and true.
+template <class X, class S, class Use, class Result>
+bool use_in_model(const OvGcColor& other, const Use& use, Result& done) {
+  if constexpr (std::is_same_v<S, X>) {
+    return false;
+  } else {
+    if (!is_exactly<S>(other)) return false;
+    done = use(in_model(static_cast<const S&>(other), static_cast<const X*>(nullptr)));
+    return true;
+  }
+}
+
+/// `use(v)`, v being `other` in X's model, through `done`: made in place when `other` is
+/// exactly of one of the library's classes, otherwise by `other`'s own conversion `into`
+/// (a subclass may have its own). False, after a failed check, when memory ran out.
+template <class X, class Use, class Result>
+bool use_converted(const OvGcColor& other, Conversion into, const Use& use, Result& done) {
+  try {
+    if (use_in_model<X, OvGcRGBColor>(other, use, done) ||
+        use_in_model<X, OvGcHLSColor>(other, use, done) ||
+        use_in_model<X, OvGcRGBAColor>(other, use, done))
+      return true;
+  } catch (const std::bad_alloc&) {
+    OV_CHECK(false);
+    return false;
+  }
+  const std::unique_ptr<OvGcColor> converted = operand(other, into);
+  if (!converted) return false;
+  done = use(static_cast<const X&>(*converted));
+  return true;
+}
+
 /// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
 /// class: directly from another X, otherwise from `other` converted into X.
 template <class X>
 X& assign_any(X& self, const OvGcColor& other, Conversion into) {
   if (const X* same = as_class<X>(other)) return self = *same;
-  const std::unique_ptr<OvGcColor> converted = operand(other, into);
-  if (converted) self = static_cast<const X&>(*converted);
+  bool assigned = false;
+  use_converted<X>(
+      other, into,
+      [&self](const X& value) {
+        self = value;
+        return true;
+      },
+      assigned);
   return self;
 }
 
@@ -55,8 +170,12 @@ bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversi
   if (&other == &self) return true;
   if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
-  const std::unique_ptr<OvGcColor> converted = operand(other, into);
-  return converted && self.is_equal_to(static_cast<const X&>(*converted), tolerance);
+  bool equal = false;
+  return use_converted<X>(
+             other, into,
+             [&self, tolerance](const X& value) { return self.is_equal_to(value, tolerance); },
+             equal) &&
+         equal;
 }
 
 /// The same-class comparison of two RGBA colours: equal names, and the distance of the four

@@ -62,9 +62,7 @@ void OvGcHLSColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
 
 OVGC_FLATTEN void OvGcHLSColor::as_rgb(OvGcColor*& result) const {
   OV_CHECK(!result);
-  double rgb[3];
-  ovgc::hls_to_rgb(h_, l_, s_, rgb);
-  result = ovgc::make<OvGcRGBColor>(rgb, get_name());
+  result = ovgc::rgb_of(*this, ovgc::OnHeap<OvGcRGBColor>());
 }
 
 OVGC_FLATTEN void OvGcHLSColor::as_rgba(OvGcColor*& result) const {

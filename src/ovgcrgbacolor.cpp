@@ -78,13 +78,7 @@ OVGC_FLATTEN void OvGcRGBAColor::as_hls(OvGcColor*& result) const {
 
 OVGC_FLATTEN void OvGcRGBAColor::as_rgb(OvGcColor*& result) const {
   OV_CHECK(!result);
-  double rgb[3];
-  if (ovgc::rgba_to_rgb(r_, g_, b_, a_, rgb))
-    result = ovgc::make<OvGcRGBColor>(rgb[0], rgb[1], rgb[2], get_name());
-  else
-    result =
-        ovgc::make<OvGcRGBColor>(OvGcRGBColor::RGB_PARAMETER_MAX_, OvGcRGBColor::RGB_PARAMETER_MAX_,
-                                 OvGcRGBColor::RGB_PARAMETER_MAX_, "");
+  result = ovgc::rgb_of(*this, ovgc::OnHeap<OvGcRGBColor>());
 }
 
 OvGcRGBAColor& OvGcRGBAColor::operator=(const OvGcRGBAColor& other) {

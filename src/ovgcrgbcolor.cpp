@@ -57,14 +57,12 @@ void OvGcRGBColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
 
 OVGC_FLATTEN void OvGcRGBColor::as_hls(OvGcColor*& result) const {
   OV_CHECK(!result);
-  double hls[3];
-  ovgc::rgb_to_hls(r_, g_, b_, hls);
-  result = ovgc::make<OvGcHLSColor>(hls, get_name());
+  result = ovgc::hls_of(*this, ovgc::OnHeap<OvGcHLSColor>());
 }
 
 OVGC_FLATTEN void OvGcRGBColor::as_rgba(OvGcColor*& result) const {
   OV_CHECK(!result);
-  result = ovgc::make<OvGcRGBAColor>(*this);
+  result = ovgc::rgba_of(*this, ovgc::OnHeap<OvGcRGBAColor>());
 }
 
 OvGcRGBColor& OvGcRGBColor::operator=(const OvGcRGBColor& other) {

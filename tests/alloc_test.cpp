@@ -439,10 +439,22 @@ TEST(AllocationBudget, TheBlockCacheIsOffWhereOperatorNewIsReplaced) {
   EXPECT_FALSE(ovgc::blocks_kept());
 }
 
+namespace {
+
+/// An HLS colour of a class of its own, which the library's colours cannot tell from one
+/// that converts differently.
+struct SubHLS : OvGcHLSColor {
+  SubHLS() : OvGcHLSColor(210, 0.5, 0.5, "short") {}
+};
+
+}  // namespace
+
 TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
   const OvGcRGBColor rgb(0.25, 0.5, 0.75, "short");
   const OvGcRGBAColor rgba(0.125, 0.25, 0.375, 0.5, "short");
   const OvGcHLSColor hls(210, 0.5, 0.5, "short");
+  const OvGcHLSColor long_named(210, 0.5, 0.5, "a name of more than fifteen bytes");
+  const SubHLS sub_hls;
   OvGcRGBColor rgb_target;
   OvGcRGBAColor rgba_target;
   OvGcHLSColor hls_target;
@@ -469,17 +481,29 @@ TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
       {"RGBA to RGB", convert(rgba, &OvGcColor::as_rgb), {1, 1, 1}},
       {"HLS to RGBA, composed", convert(hls, &OvGcColor::as_rgba), {2, 2, 1}},
       {"RGBA to HLS, composed", convert(rgba, &OvGcColor::as_hls), {2, 2, 1}},
-      {"RGB assigned from HLS", [&] { static_cast<OvGcColor&>(rgb_target) = hls; }, {1, 1, 0}},
-      {"HLS assigned from RGBA", [&] { static_cast<OvGcColor&>(hls_target) = rgba; }, {2, 2, 0}},
-      {"RGBA assigned from HLS", [&] { static_cast<OvGcColor&>(rgba_target) = hls; }, {2, 2, 0}},
+      // Across the library's own classes the converted operand is made in place.
+      {"RGB assigned from HLS", [&] { static_cast<OvGcColor&>(rgb_target) = hls; }, {0, 0, 0}},
+      {"HLS assigned from RGBA", [&] { static_cast<OvGcColor&>(hls_target) = rgba; }, {0, 0, 0}},
+      {"RGBA assigned from HLS", [&] { static_cast<OvGcColor&>(rgba_target) = hls; }, {0, 0, 0}},
       {"RGB compared with HLS",
        [&] { (void)(static_cast<const OvGcColor&>(rgb) == hls); },
-       {1, 1, 0}},
+       {0, 0, 0}},
       {"HLS compared with RGBA",
        [&] { (void)(static_cast<const OvGcColor&>(hls) == rgba); },
-       {2, 2, 0}},
+       {0, 0, 0}},
       {"RGBA compared with RGB",
        [&] { (void)(static_cast<const OvGcColor&>(rgba) == rgb); },
+       {0, 0, 0}},
+      // A long name is copied into the operand, then into the target, which keeps it.
+      {"RGB assigned from a long-named HLS",
+       [&] { static_cast<OvGcColor&>(rgb_target) = long_named; },
+       {2, 2, 1}},
+      // A subclass keeps its own conversion: the operand is the object it makes.
+      {"RGB assigned from a subclass of HLS",
+       [&] { static_cast<OvGcColor&>(rgb_target) = sub_hls; },
+       {1, 1, 0}},
+      {"RGB compared with a subclass of HLS",
+       [&] { (void)(static_cast<const OvGcColor&>(rgb) == sub_hls); },
        {1, 1, 0}},
   };
   for (const auto& r : rows) {

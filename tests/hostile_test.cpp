@@ -154,6 +154,16 @@ TEST(HostileNumbers, ConversionsStayInRangeAndNeverTrap) {
             const std::unique_ptr<OvGcColor> result(raw);
             ASSERT_NE(result, nullptr);
             ++converted;
+            // Assignment and comparison across models convert as the conversion does.
+            const std::unique_ptr<OvDynObj> target(result->clone());
+            OvGcColor& assigned = static_cast<OvGcColor&>(*target);
+            assigned.set_name("other");
+            assigned = *source;
+            EXPECT_EQ(dump(assigned, 2), dump(*result, 2));
+            if (!source->is_color_model_superset_of(*result)) {
+              EXPECT_EQ(result->is_equal_to(*source, 1e-300),
+                        result->is_equal_to(assigned, 1e-300));
+            }
             if (has_nan) continue;
             if (const auto* hls = OvGcHLSColor::cast(result.get())) {
               EXPECT_TRUE(in_range(hls->h(), 0, 360) && in_range(hls->l(), 0, 1) &&
