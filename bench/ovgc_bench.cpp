@@ -733,9 +733,10 @@ BENCHMARK_CAPTURE(BM_Asset_Read, ObjSpider, "OBJ/spider.obj")
 
 /// A palette of `lines` random RGB colours in the program's notation, as a file.
 std::string palette_file(int lines) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("ovgc_bench_palette_" + std::to_string(lines) + ".txt"))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("ovgc_bench_palette_" + std::to_string(getpid()) + "_" + std::to_string(lines) + ".txt"))
+          .string();
   std::ofstream out(path, std::ios::binary);
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -753,6 +754,7 @@ std::string palette_file(int lines) {
 /// blocks to `out`. The same bytes as `ovgc convert --to hls` writes.
 void plain_convert(const std::string& path, int out) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return;
   std::vector<char> input(1 << 16), output;
   output.reserve(1 << 17);
   std::string carry;

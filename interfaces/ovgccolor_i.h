@@ -64,10 +64,11 @@ class OVGC_API OvGcColor : public OvObject {
 
   ///@{
   /// Colours on the heap take the blocks that each thread keeps from the colours it deleted,
-  /// which is several times faster than the global operator new and delete; where a
+  /// in a fraction of the time of the global operator new and delete; where a
   /// program replaces those, or sets OVGC_BLOCK_CACHE=0 in its environment, every block
   /// goes through them. Each block is one of the global operator new's, so a colour may be
-  /// deleted on any thread, and one made with `::new` deleted with `delete`.
+  /// deleted on any thread, and one that the global operator new made may be deleted as
+  /// any other.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
   static void operator delete(void* block, std::size_t size) noexcept;
