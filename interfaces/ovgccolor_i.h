@@ -85,8 +85,8 @@ class OVGC_API OvGcColor : public OvObject {
                             const std::nothrow_t& tag) noexcept {
     return ::operator new(size, alignment, tag);
   }
-  static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept {
-    ::operator delete(block, size, alignment);
+  static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept {
+    ::operator delete(block, alignment);
   }
   static void operator delete(void* block, std::align_val_t alignment,
                               const std::nothrow_t& tag) noexcept {
