@@ -12,21 +12,14 @@
 #define OVBASE_API __attribute__((visibility("default")))
 #endif
 
-// The inline copy of a member that the base library also defines out of line, for GCC and
-// Clang: other code may inline it, and a call that is not inlined binds to the library's
+// The inline copy of a member that the base library also defines out of line, for GCC:
+// other code may inline it, and a call that is not inlined binds to the library's
 // exported definition, which binaries built while the member was only out of line use.
-// Clang takes such a definition as GCC does, and says so unless told not to.
-#if defined(__GNUC__) && !defined(OVBASE_BUILDING)
+// A class whose key function this is gets a copy of its virtual table and type information
+// in every program that uses it, as with any inline key function; Clang's
+// AddressSanitizer reports those copies, so with Clang the member stays out of line.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(OVBASE_BUILDING)
 #define OVBASE_INLINE_COPY inline __attribute__((gnu_inline))
-#if defined(__clang__)
-#define OVBASE_INLINE_COPIES_BEGIN \
-  _Pragma("clang diagnostic push") \
-      _Pragma("clang diagnostic ignored \"-Wgnu-inline-cpp-without-extern\"")
-#define OVBASE_INLINE_COPIES_END _Pragma("clang diagnostic pop")
-#else
-#define OVBASE_INLINE_COPIES_BEGIN
-#define OVBASE_INLINE_COPIES_END
-#endif
 #endif
 
 #endif

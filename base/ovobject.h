@@ -72,10 +72,8 @@ class OVBASE_API OvRCObj {
 };
 
 #ifdef OVBASE_INLINE_COPY
-OVBASE_INLINE_COPIES_BEGIN
 OVBASE_INLINE_COPY OvDynObj::~OvDynObj() = default;
 OVBASE_INLINE_COPY OvRCObj::~OvRCObj() = default;
-OVBASE_INLINE_COPIES_END
 #endif
 
 /// Declares the type protocol of class T in its body: the class-name string, whose
@@ -134,9 +132,7 @@ class OVBASE_API OvObject : public OvDynObj, public OvRCObj {
 };
 
 #ifdef OVBASE_INLINE_COPY
-OVBASE_INLINE_COPIES_BEGIN
 OVBASE_INLINE_COPY OvObject::~OvObject() = default;
-OVBASE_INLINE_COPIES_END
 #endif
 
 #endif

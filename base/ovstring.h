@@ -90,9 +90,7 @@ class OVBASE_API OvString {
 };
 
 #ifdef OVBASE_INLINE_COPY
-OVBASE_INLINE_COPIES_BEGIN
 OVBASE_INLINE_COPY OvString::~OvString() = default;
-OVBASE_INLINE_COPIES_END
 #endif
 
 /// Writes every byte of the text, zero bytes included.
