@@ -114,37 +114,33 @@ inline OvGcHLSColor in_model(const OvGcRGBAColor& c, const OvGcHLSColor*) {
 }
 ///@}
 
-/// When `other` is exactly of class S, one of the library's own, and S is not X: gives
-/// `use(v)`, v being `other` in X's model made in place, through `done`, and true.
-template <class X, class S, class Use, class Result>
-bool use_in_model(const OvGcColor& other, const Use& use, Result& done) {
-  if constexpr (std::is_same_v<S, X>) {
-    return false;
-  } else {
-    if (!is_exactly<S>(other)) return false;
-    done = use(in_model(static_cast<const S&>(other), static_cast<const X*>(nullptr)));
-    return true;
-  }
+/// `use(v)`, v being `s` in X's model made in place (`s` itself when it is an X).
+template <class X, class S, class Use>
+bool use_in_model(const S& s, const Use& use) {
+  if constexpr (std::is_same_v<S, X>)
+    return use(s);
+  else
+    return use(in_model(s, static_cast<const X*>(nullptr)));
 }
 
-/// `use(v)`, v being `other` in X's model, through `done`: made in place when `other` is
-/// exactly of one of the library's classes, otherwise by `other`'s own conversion `into`
-/// (a subclass may have its own). False, after a failed check, when memory ran out.
-template <class X, class Use, class Result>
-bool use_converted(const OvGcColor& other, Conversion into, const Use& use, Result& done) {
+/// `use(v)`, v being `other` in X's model: made in place when `other` is exactly of one of
+/// the library's classes, otherwise by `other`'s own conversion `into` (a subclass may have
+/// its own). False, after a failed check, when memory ran out.
+template <class X, class Use>
+bool use_converted(const OvGcColor& other, Conversion into, const Use& use) {
   try {
-    if (use_in_model<X, OvGcRGBColor>(other, use, done) ||
-        use_in_model<X, OvGcHLSColor>(other, use, done) ||
-        use_in_model<X, OvGcRGBAColor>(other, use, done))
-      return true;
+    if (is_exactly<OvGcRGBColor>(other))
+      return use_in_model<X>(static_cast<const OvGcRGBColor&>(other), use);
+    if (is_exactly<OvGcHLSColor>(other))
+      return use_in_model<X>(static_cast<const OvGcHLSColor&>(other), use);
+    if (is_exactly<OvGcRGBAColor>(other))
+      return use_in_model<X>(static_cast<const OvGcRGBAColor&>(other), use);
   } catch (const std::bad_alloc&) {
     OV_CHECK(false);
     return false;
   }
   const std::unique_ptr<OvGcColor> converted = operand(other, into);
-  if (!converted) return false;
-  done = use(static_cast<const X&>(*converted));
-  return true;
+  return converted && use(static_cast<const X&>(*converted));
 }
 
 /// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
@@ -152,14 +148,10 @@ bool use_converted(const OvGcColor& other, Conversion into, const Use& use, Resu
 template <class X>
 X& assign_any(X& self, const OvGcColor& other, Conversion into) {
   if (const X* same = as_class<X>(other)) return self = *same;
-  bool assigned = false;
-  use_converted<X>(
-      other, into,
-      [&self](const X& value) {
-        self = value;
-        return true;
-      },
-      assigned);
+  use_converted<X>(other, into, [&self](const X& value) {
+    self = value;
+    return true;
+  });
   return self;
 }
 
@@ -170,12 +162,9 @@ bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversi
   if (&other == &self) return true;
   if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
-  bool equal = false;
-  return use_converted<X>(
-             other, into,
-             [&self, tolerance](const X& value) { return self.is_equal_to(value, tolerance); },
-             equal) &&
-         equal;
+  return use_converted<X>(other, into, [&self, tolerance](const X& value) {
+    return self.is_equal_to(value, tolerance);
+  });
 }
 
 /// The same-class comparison of two RGBA colours: equal names, and the distance of the four
