@@ -354,7 +354,8 @@ BENCHMARK(BM_Compare<RGBA, RGB>);
 BENCHMARK(BM_Compare<RGBA, HLS>);
 
 /// The same-class operations beside their floor: the same arithmetic and copies on plain
-/// structs, with the name as a std::string.
+/// structs, with the name as a std::string. Each is measured with its operands seen as
+/// OvGcColor (a virtual call and a type test) and as the class itself.
 struct PlainRGB {
   std::string name;
   double r, g, b;
@@ -366,6 +367,7 @@ std::vector<PlainRGB> plain_rgb() {
   return plain;
 }
 
+template <class Operand>
 void BM_SameClass_AssignRGB(benchmark::State& state) {
   const std::vector<OvGcRGBColor>& source = colors<OvGcRGBColor>();
   std::vector<OvGcRGBColor> targets(source.begin(), source.begin() + 1024);
@@ -374,8 +376,8 @@ void BM_SameClass_AssignRGB(benchmark::State& state) {
   side_by_side(
       state, kMask,
       [&](std::size_t i) {
-        OvGcColor& target = targets[i & 1023];
-        target = static_cast<const OvGcColor&>(source[i]);
+        Operand& target = targets[i & 1023];
+        target = static_cast<const Operand&>(source[i]);
         benchmark::DoNotOptimize(&target);
       },
       floor("floor_ns", [&](std::size_t i) {
@@ -384,14 +386,16 @@ void BM_SameClass_AssignRGB(benchmark::State& state) {
       }));
 }
 
+template <class Operand>
 void BM_SameClass_CompareRGB(benchmark::State& state) {
   const std::vector<OvGcRGBColor>& c = colors<OvGcRGBColor>();
   const std::vector<PlainRGB> p = plain_rgb();
   side_by_side(
       state, kMask,
       [&](std::size_t i) {
-        const OvGcColor& left = c[i];
-        benchmark::DoNotOptimize(left.is_equal_to(c[(i * 7) & kMask], 0.25));
+        const Operand& left = c[i];
+        benchmark::DoNotOptimize(
+            left.is_equal_to(static_cast<const Operand&>(c[(i * 7) & kMask]), 0.25));
       },
       floor("floor_ns", [&](std::size_t i) {
         const PlainRGB &a = p[i], &b = p[(i * 7) & kMask];
@@ -399,8 +403,10 @@ void BM_SameClass_CompareRGB(benchmark::State& state) {
         benchmark::DoNotOptimize(a.name == b.name && 0.25 * 0.25 > dr * dr + dg * dg + db * db);
       }));
 }
-BENCHMARK(BM_SameClass_AssignRGB)->UseManualTime();
-BENCHMARK(BM_SameClass_CompareRGB)->UseManualTime();
+BENCHMARK(BM_SameClass_AssignRGB<OvGcColor>)->UseManualTime();
+BENCHMARK(BM_SameClass_AssignRGB<OvGcRGBColor>)->UseManualTime();
+BENCHMARK(BM_SameClass_CompareRGB<OvGcColor>)->UseManualTime();
+BENCHMARK(BM_SameClass_CompareRGB<OvGcRGBColor>)->UseManualTime();
 
 std::vector<OvGcRGBAMaterial> materials() {
   std::vector<OvGcRGBAMaterial> m(kMaterials);

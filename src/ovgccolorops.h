@@ -143,11 +143,11 @@ bool use_converted(const OvGcColor& other, Conversion into, const Use& use) {
   return converted && use(static_cast<const X&>(*converted));
 }
 
-/// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
-/// class: directly from another X, otherwise from `other` converted into X.
+/// Assignment of `self`, of class X whose own conversion is `into`, from `other` of
+/// another class: from `other` converted into X. Out of line, so that the same-class path
+/// of its caller needs no stack frame.
 template <class X>
-X& assign_any(X& self, const OvGcColor& other, Conversion into) {
-  if (const X* same = as_class<X>(other)) return self = *same;
+OVGC_COLD_PATH X& assign_across(X& self, const OvGcColor& other, Conversion into) {
   use_converted<X>(other, into, [&self](const X& value) {
     self = value;
     return true;
@@ -155,16 +155,34 @@ X& assign_any(X& self, const OvGcColor& other, Conversion into) {
   return self;
 }
 
-/// Comparison of `self`, of class X whose own conversion is `into`, with a colour of any
-/// class: the richer model compares, otherwise `other` is converted into X.
+/// Assignment of `self`, of class X whose own conversion is `into`, from a colour of any
+/// class: directly from another X, otherwise from `other` converted into X.
 template <class X>
-bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversion into) {
-  if (&other == &self) return true;
+X& assign_any(X& self, const OvGcColor& other, Conversion into) {
+  if (const X* same = as_class<X>(other)) return self = *same;
+  return assign_across(self, other, into);
+}
+
+/// Comparison of `self`, of class X whose own conversion is `into`, with `other` of
+/// another class: the richer model compares, otherwise `other` is converted into X. Out
+/// of line, as assign_across is.
+template <class X>
+OVGC_COLD_PATH bool equal_across(const X& self, const OvGcColor& other, double tolerance,
+                                 Conversion into) {
   if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
   return use_converted<X>(other, into, [&self, tolerance](const X& value) {
     return self.is_equal_to(value, tolerance);
   });
+}
+
+/// Comparison of `self`, of class X whose own conversion is `into`, with a colour of any
+/// class.
+template <class X>
+bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversion into) {
+  if (&other == &self) return true;
+  if (is_exactly<X>(other)) return self.is_equal_to(static_cast<const X&>(other), tolerance);
+  return equal_across(self, other, tolerance, into);
 }
 
 /// The same-class comparison of two RGBA colours: equal names, and the distance of the four

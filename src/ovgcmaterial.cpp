@@ -113,16 +113,13 @@ bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance
   if (ovgc::is_exactly<OvGcRGBAMaterial>(a) && ovgc::is_exactly<OvGcRGBAMaterial>(b)) {
     const auto& x = static_cast<const OvGcRGBAMaterial&>(a);
     const auto& y = static_cast<const OvGcRGBAMaterial&>(b);
-    const OvGcRGBAColor* const pairs[][2] = {
-        {&x.get_diffuse_color_rgba(), &y.get_diffuse_color_rgba()},
-        {&x.get_specular_color_rgba(), &y.get_specular_color_rgba()},
-        {&x.get_ambient_color_rgba(), &y.get_ambient_color_rgba()},
-        {&x.get_emissive_color_rgba(), &y.get_emissive_color_rgba()},
+    const auto same = [&](std::size_t i, const OvGcRGBAColor& p, const OvGcRGBAColor& q) {
+      return visit(kColors[i].label, ovgc::rgba_equal(p, q, tolerance));
     };
-    for (std::size_t i = 0; i < 4; ++i)
-      if (!visit(kColors[i].label, ovgc::rgba_equal(*pairs[i][0], *pairs[i][1], tolerance)))
-        return false;
-    return true;
+    return same(0, x.get_diffuse_color_rgba(), y.get_diffuse_color_rgba()) &&
+           same(1, x.get_specular_color_rgba(), y.get_specular_color_rgba()) &&
+           same(2, x.get_ambient_color_rgba(), y.get_ambient_color_rgba()) &&
+           same(3, x.get_emissive_color_rgba(), y.get_emissive_color_rgba());
   }
   for (const auto& color : kColors)
     if (!visit(color.label, (a.*color.get)().is_equal_to((b.*color.get)(), tolerance)))
@@ -162,7 +159,7 @@ bool compare_fields(const OvGcMaterial& a, const OvGcMaterial& b, double toleran
 
 }  // namespace
 
-bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
+OVGC_FLATTEN bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
   return compare_fields(*this, other, tolerance, [](const char*, bool same) { return same; });
 }
 

@@ -74,8 +74,8 @@ OvGcRGBColor& OvGcRGBColor::operator=(const OvGcRGBColor& other) {
 }
 
 bool OvGcRGBColor::is_equal_to(const OvGcRGBColor& other, double tolerance) const {
-  return get_name() == other.get_name() &&
-         ovgc::within_distance(tolerance, r_ - other.r_, g_ - other.g_, b_ - other.b_);
+  return ovgc::within_distance(tolerance, r_ - other.r_, g_ - other.g_, b_ - other.b_) &&
+         get_name() == other.get_name();
 }
 
 void OvGcRGBColor::set_r(double r) { r_ = clamped(r); }

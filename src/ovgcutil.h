@@ -38,8 +38,12 @@ bool within_distance(double tolerance, Differences... d) noexcept {
 
 #if defined(__GNUC__)
 #define OVGC_FLATTEN __attribute__((flatten))
+/// A function kept out of line with everything it calls inlined into it: the slower path
+/// of a flattened caller, which then needs no stack frame on its fast path.
+#define OVGC_COLD_PATH __attribute__((noinline, flatten))
 #else
 #define OVGC_FLATTEN
+#define OVGC_COLD_PATH
 #endif
 
 /// The one way the library makes a heap object: null when memory runs out, also when a
