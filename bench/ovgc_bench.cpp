@@ -367,6 +367,24 @@ std::vector<PlainRGB> plain_rgb() {
   return plain;
 }
 
+bool equal(const PlainRGB& a, const PlainRGB& b, double t) {
+  const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return a.name == b.name && t * t > dr * dr + dg * dg + db * db;
+}
+
+/// A plain struct padded to the size of the object it stands for: the floor less what the
+/// object's larger size costs in memory traffic. Reported as "sized_ratio".
+template <class Plain, class Object>
+struct Sized : Plain {
+  explicit Sized(const Plain& plain) : Plain(plain) {}
+  unsigned char pad[sizeof(Object) - sizeof(Plain)] = {};
+};
+
+template <class Object, class Plain>
+std::vector<Sized<Plain, Object>> sized(const std::vector<Plain>& plain) {
+  return {plain.begin(), plain.end()};
+}
+
 template <class Operand>
 void BM_SameClass_AssignRGB(benchmark::State& state) {
   const std::vector<OvGcRGBColor>& source = colors<OvGcRGBColor>();
@@ -390,6 +408,7 @@ template <class Operand>
 void BM_SameClass_CompareRGB(benchmark::State& state) {
   const std::vector<OvGcRGBColor>& c = colors<OvGcRGBColor>();
   const std::vector<PlainRGB> p = plain_rgb();
+  const auto s = sized<OvGcRGBColor>(p);
   side_by_side(
       state, kMask,
       [&](std::size_t i) {
@@ -397,10 +416,11 @@ void BM_SameClass_CompareRGB(benchmark::State& state) {
         benchmark::DoNotOptimize(
             left.is_equal_to(static_cast<const Operand&>(c[(i * 7) & kMask]), 0.25));
       },
-      floor("floor_ns", [&](std::size_t i) {
-        const PlainRGB &a = p[i], &b = p[(i * 7) & kMask];
-        const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-        benchmark::DoNotOptimize(a.name == b.name && 0.25 * 0.25 > dr * dr + dg * dg + db * db);
+      floor(
+          "floor_ns",
+          [&](std::size_t i) { benchmark::DoNotOptimize(equal(p[i], p[(i * 7) & kMask], 0.25)); }),
+      floor("sized_ns", [&](std::size_t i) {
+        benchmark::DoNotOptimize(equal(s[i], s[(i * 7) & kMask], 0.25));
       }));
 }
 BENCHMARK(BM_SameClass_AssignRGB<OvGcColor>)->UseManualTime();
@@ -493,10 +513,13 @@ void material_equality(benchmark::State& state, void (*change)(OvGcRGBAMaterial&
     pa.push_back(plain(a[k]));
     pb.push_back(plain(b[k]));
   }
+  const auto sa = sized<OvGcRGBAMaterial>(pa), sb = sized<OvGcRGBAMaterial>(pb);
   side_by_side(
       state, kMaterials - 1, [&](std::size_t i) { benchmark::DoNotOptimize(a[i] == b[i]); },
       floor("floor_ns",
-            [&](std::size_t i) { benchmark::DoNotOptimize(equal(pa[i], pb[i], 1e-12)); }));
+            [&](std::size_t i) { benchmark::DoNotOptimize(equal(pa[i], pb[i], 1e-12)); }),
+      floor("sized_ns",
+            [&](std::size_t i) { benchmark::DoNotOptimize(equal(sa[i], sb[i], 1e-12)); }));
 }
 
 void BM_Material_EqualityEqual(benchmark::State& s) {

@@ -185,11 +185,12 @@ bool equal_any(const X& self, const OvGcColor& other, double tolerance, Conversi
   return equal_across(self, other, tolerance, into);
 }
 
-/// The same-class comparison of two RGBA colours: equal names, and the distance of the four
-/// components within the tolerance. Inline, so that a material compares its colours in place.
+/// The same-class comparison of two RGBA colours: the distance of the four components
+/// within the tolerance, and equal names (last, as in every same-class comparison: the
+/// numbers need no call). Inline, so that a material compares its colours in place.
 inline bool rgba_equal(const OvGcRGBAColor& a, const OvGcRGBAColor& b, double tolerance) {
-  return a.get_name() == b.get_name() &&
-         within_distance(tolerance, a.r() - b.r(), a.g() - b.g(), a.b() - b.b(), a.a() - b.a());
+  return within_distance(tolerance, a.r() - b.r(), a.g() - b.g(), a.b() - b.b(), a.a() - b.a()) &&
+         a.get_name() == b.get_name();
 }
 
 }  // namespace ovgc

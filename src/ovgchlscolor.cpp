@@ -79,8 +79,8 @@ OvGcHLSColor& OvGcHLSColor::operator=(const OvGcHLSColor& other) {
 }
 
 bool OvGcHLSColor::is_equal_to(const OvGcHLSColor& other, double tolerance) const {
-  return get_name() == other.get_name() && ovgc::within(h_, other.h_, tolerance) &&
-         ovgc::within(l_, other.l_, tolerance) && ovgc::within(s_, other.s_, tolerance);
+  return ovgc::within(h_, other.h_, tolerance) && ovgc::within(l_, other.l_, tolerance) &&
+         ovgc::within(s_, other.s_, tolerance) && get_name() == other.get_name();
 }
 
 void OvGcHLSColor::set_h(double h) { h_ = clamped_h(h); }
