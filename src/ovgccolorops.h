@@ -45,14 +45,14 @@ const X* as_class(const OvGcColor& other) {
 /// `make(args...)` builds the target colour from its constructor's arguments, on the heap
 /// (OnHeap) for a conversion, in place (InPlace) for an assignment or a comparison.
 template <class Make>
-auto hls_of(const OvGcRGBColor& c, const Make& make) {
+decltype(auto) hls_of(const OvGcRGBColor& c, const Make& make) {
   double hls[3];
   rgb_to_hls(c.r(), c.g(), c.b(), hls);
   return make(hls, c.get_name());
 }
 
 template <class Make>
-auto rgb_of(const OvGcHLSColor& c, const Make& make) {
+decltype(auto) rgb_of(const OvGcHLSColor& c, const Make& make) {
   double rgb[3];
   hls_to_rgb(c.h(), c.l(), c.s(), rgb);
   return make(rgb, c.get_name());
@@ -60,7 +60,7 @@ auto rgb_of(const OvGcHLSColor& c, const Make& make) {
 
 /// A colour whose alpha says nothing of its components becomes white, unnamed.
 template <class Make>
-auto rgb_of(const OvGcRGBAColor& c, const Make& make) {
+decltype(auto) rgb_of(const OvGcRGBAColor& c, const Make& make) {
   double rgb[3];
   if (rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), rgb))
     return make(rgb[0], rgb[1], rgb[2], c.get_name());
@@ -69,7 +69,7 @@ auto rgb_of(const OvGcRGBAColor& c, const Make& make) {
 }
 
 template <class Make>
-auto rgba_of(const OvGcRGBColor& c, const Make& make) {
+decltype(auto) rgba_of(const OvGcRGBColor& c, const Make& make) {
   return make(c);
 }
 
@@ -91,50 +91,86 @@ struct InPlace {
   }
 };
 
+/// Makes the value in `target` itself, for an assignment: where T's constructor would
+/// clamp the components it is given, the name is assigned and the setter that clamps them
+/// alike sets them, with no colour made in between; the name's assignment failing leaves
+/// `target` as it was, after a failed check. Gives `target`.
+template <class T>
+struct Into {
+  T& target;
+  template <class Name>
+  const T& operator()(const double* components, const Name& name) const {
+    if (assign_text(target.get_name(), name)) set(components);
+    return target;
+  }
+  template <class Name>
+  const T& operator()(double x, double y, double z, const Name& name) const {
+    if (assign_text(target.get_name(), name)) set(x, y, z);
+    return target;
+  }
+  /// An RGBA colour takes an RGB one's components unclamped: made, then assigned.
+  const T& operator()(const OvGcRGBColor& rgb) const { return target = T(rgb); }
+
+ private:
+  void set(const double* c) const { set(c[0], c[1], c[2]); }
+  void set(double x, double y, double z) const {
+    if constexpr (std::is_same_v<T, OvGcHLSColor>)
+      target.set_hls(x, y, z);
+    else
+      target.set_rgb(x, y, z);
+  }
+};
+
 ///@{
-/// `c` in the model of the class the second argument points to, made in place: the
-/// conversions above, and those in two steps through RGB.
-inline OvGcHLSColor in_model(const OvGcRGBColor& c, const OvGcHLSColor*) {
-  return hls_of(c, InPlace<OvGcHLSColor>());
+/// `c` in the model of the class the second argument points to, as `make` makes it: the
+/// conversions above, and those in two steps through an RGB colour made in place.
+template <class Make>
+decltype(auto) in_model(const OvGcRGBColor& c, const OvGcHLSColor*, const Make& make) {
+  return hls_of(c, make);
 }
-inline OvGcRGBAColor in_model(const OvGcRGBColor& c, const OvGcRGBAColor*) {
-  return rgba_of(c, InPlace<OvGcRGBAColor>());
+template <class Make>
+decltype(auto) in_model(const OvGcRGBColor& c, const OvGcRGBAColor*, const Make& make) {
+  return rgba_of(c, make);
 }
-inline OvGcRGBColor in_model(const OvGcHLSColor& c, const OvGcRGBColor*) {
-  return rgb_of(c, InPlace<OvGcRGBColor>());
+template <class Make>
+decltype(auto) in_model(const OvGcHLSColor& c, const OvGcRGBColor*, const Make& make) {
+  return rgb_of(c, make);
 }
-inline OvGcRGBAColor in_model(const OvGcHLSColor& c, const OvGcRGBAColor*) {
-  return rgba_of(rgb_of(c, InPlace<OvGcRGBColor>()), InPlace<OvGcRGBAColor>());
+template <class Make>
+decltype(auto) in_model(const OvGcHLSColor& c, const OvGcRGBAColor*, const Make& make) {
+  return rgba_of(rgb_of(c, InPlace<OvGcRGBColor>()), make);
 }
-inline OvGcRGBColor in_model(const OvGcRGBAColor& c, const OvGcRGBColor*) {
-  return rgb_of(c, InPlace<OvGcRGBColor>());
+template <class Make>
+decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcRGBColor*, const Make& make) {
+  return rgb_of(c, make);
 }
-inline OvGcHLSColor in_model(const OvGcRGBAColor& c, const OvGcHLSColor*) {
-  return hls_of(rgb_of(c, InPlace<OvGcRGBColor>()), InPlace<OvGcHLSColor>());
+template <class Make>
+decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcHLSColor*, const Make& make) {
+  return hls_of(rgb_of(c, InPlace<OvGcRGBColor>()), make);
 }
 ///@}
 
-/// `use(v)`, v being `s` in X's model made in place (`s` itself when it is an X).
-template <class X, class S, class Use>
-bool use_in_model(const S& s, const Use& use) {
+/// `use(v)`, v being `s` in X's model as `make` makes it (`s` itself when it is an X).
+template <class X, class S, class Make, class Use>
+bool use_in_model(const S& s, const Make& make, const Use& use) {
   if constexpr (std::is_same_v<S, X>)
     return use(s);
   else
-    return use(in_model(s, static_cast<const X*>(nullptr)));
+    return use(in_model(s, static_cast<const X*>(nullptr), make));
 }
 
-/// `use(v)`, v being `other` in X's model: made in place when `other` is exactly of one of
-/// the library's classes, otherwise by `other`'s own conversion `into` (a subclass may have
-/// its own). False, after a failed check, when memory ran out.
-template <class X, class Use>
-bool use_converted(const OvGcColor& other, Conversion into, const Use& use) {
+/// `use(v)`, v being `other` in X's model: made by `make` (InPlace or Into) when `other` is
+/// exactly of one of the library's classes, otherwise by `other`'s own conversion `into` (a
+/// subclass may have its own). False, after a failed check, when memory ran out.
+template <class X, class Make, class Use>
+bool use_converted(const OvGcColor& other, Conversion into, const Make& make, const Use& use) {
   try {
     if (is_exactly<OvGcRGBColor>(other))
-      return use_in_model<X>(static_cast<const OvGcRGBColor&>(other), use);
+      return use_in_model<X>(static_cast<const OvGcRGBColor&>(other), make, use);
     if (is_exactly<OvGcHLSColor>(other))
-      return use_in_model<X>(static_cast<const OvGcHLSColor&>(other), use);
+      return use_in_model<X>(static_cast<const OvGcHLSColor&>(other), make, use);
     if (is_exactly<OvGcRGBAColor>(other))
-      return use_in_model<X>(static_cast<const OvGcRGBAColor&>(other), use);
+      return use_in_model<X>(static_cast<const OvGcRGBAColor&>(other), make, use);
   } catch (const std::bad_alloc&) {
     OV_CHECK(false);
     return false;
@@ -148,8 +184,8 @@ bool use_converted(const OvGcColor& other, Conversion into, const Use& use) {
 /// of its caller needs no stack frame.
 template <class X>
 OVGC_COLD_PATH X& assign_across(X& self, const OvGcColor& other, Conversion into) {
-  use_converted<X>(other, into, [&self](const X& value) {
-    self = value;
+  use_converted<X>(other, into, Into<X>{self}, [&self](const X& value) {
+    if (&value != &self) self = value;
     return true;
   });
   return self;
@@ -171,7 +207,7 @@ OVGC_COLD_PATH bool equal_across(const X& self, const OvGcColor& other, double t
                                  Conversion into) {
   if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
-  return use_converted<X>(other, into, [&self, tolerance](const X& value) {
+  return use_converted<X>(other, into, InPlace<X>(), [&self, tolerance](const X& value) {
     return self.is_equal_to(value, tolerance);
   });
 }

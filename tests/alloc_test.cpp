@@ -494,10 +494,10 @@ TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
       {"RGBA compared with RGB",
        [&] { (void)(static_cast<const OvGcColor&>(rgba) == rgb); },
        {0, 0, 0}},
-      // A long name is copied into the operand, then into the target, which keeps it.
+      // A long name is copied once, into the target, which keeps it.
       {"RGB assigned from a long-named HLS",
        [&] { static_cast<OvGcColor&>(rgb_target) = long_named; },
-       {2, 2, 1}},
+       {1, 1, 1}},
       // A subclass keeps its own conversion: the operand is the object it makes.
       {"RGB assigned from a subclass of HLS",
        [&] { static_cast<OvGcColor&>(rgb_target) = sub_hls; },
