@@ -10,6 +10,10 @@
 #include <new>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ovgc {
 
 /// The one clamp: two ordered comparisons, so a NaN passes unchanged.
@@ -19,6 +23,17 @@ constexpr T clamp(T value, T min, T max) noexcept {
   if (value > max) value = max;
   return value;
 }
+
+#if defined(__SSE2__)
+/// The same on doubles without a branch: a maximum and a minimum instruction, which give
+/// their second operand when the first is not strictly beyond it or either is a NaN, so
+/// every value, a NaN and either zero included, comes out as above. (Written plainly, the
+/// compiler turns the lower bound into a branch on the value.)
+inline double clamp(double value, double min, double max) noexcept {
+  const __m128d low = _mm_max_sd(_mm_set_sd(min), _mm_set_sd(value));
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(max), low));
+}
+#endif
 
 /// The strict tolerance test on one difference: equal to the tolerance fails, a NaN
 /// fails, and so does every difference when the tolerance is 0 or below.
