@@ -36,6 +36,7 @@
 #include <ovgcrgbcolor_i.h>
 
 #include "ovgctransform.h"
+#include "ovgcutil.h"
 
 #ifdef OVGC_BENCH_QT
 #include <QColor>
@@ -166,27 +167,22 @@ void objects() {
 
 // The transform that each conversion computes, on plain doubles, inline at every level of
 // optimisation (at -O2 the compiler would otherwise call it, as it does not at -O3).
-#if defined(__GNUC__)
-#define OVGC_BENCH_INLINE_ALL __attribute__((flatten))
-#else
-#define OVGC_BENCH_INLINE_ALL
-#endif
-OVGC_BENCH_INLINE_ALL void transform_rgb_to_hls(const OvGcRGBColor& c) {
+OVGC_FLATTEN void transform_rgb_to_hls(const OvGcRGBColor& c) {
   double out[3];
   ovgc::rgb_to_hls(c.r(), c.g(), c.b(), out);
   benchmark::DoNotOptimize(out);
 }
-OVGC_BENCH_INLINE_ALL void transform_hls_to_rgb(const OvGcHLSColor& c) {
+OVGC_FLATTEN void transform_hls_to_rgb(const OvGcHLSColor& c) {
   double out[3];
   ovgc::hls_to_rgb(c.h(), c.l(), c.s(), out);
   benchmark::DoNotOptimize(out);
 }
-OVGC_BENCH_INLINE_ALL void transform_rgba_to_rgb(const OvGcRGBAColor& c) {
+OVGC_FLATTEN void transform_rgba_to_rgb(const OvGcRGBAColor& c) {
   double out[3];
   benchmark::DoNotOptimize(ovgc::rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), out));
   benchmark::DoNotOptimize(out);
 }
-OVGC_BENCH_INLINE_ALL void transform_rgba_to_hls(const OvGcRGBAColor& c) {
+OVGC_FLATTEN void transform_rgba_to_hls(const OvGcRGBAColor& c) {
   double rgb[3], out[3];
   if (!ovgc::rgba_to_rgb(c.r(), c.g(), c.b(), c.a(), rgb)) rgb[0] = rgb[1] = rgb[2] = 1.0;
   ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], out);

@@ -41,9 +41,10 @@ const X* as_class(const OvGcColor& other) {
   return X::cast(&other);
 }
 
-/// The one-step conversions, each written once for both ways of making its result:
+/// The one-step conversions, each written once for every way of making its result:
 /// `make(args...)` builds the target colour from its constructor's arguments, on the heap
-/// (OnHeap) for a conversion, in place (InPlace) for an assignment or a comparison.
+/// (OnHeap) for a conversion, on the stack (InPlace) for a comparison, in the target itself
+/// (Into) for an assignment.
 template <class Make>
 decltype(auto) hls_of(const OvGcRGBColor& c, const Make& make) {
   double hls[3];
