@@ -1,5 +1,7 @@
 #include "ovgcblocks.h"
 
+#include "ovgcutil.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +29,7 @@ struct Closer {
         s.top = b->next;
         ::operator delete(b);
       }
-      s.count = 0;
+      s.room = 0;
     }
   }
 };
@@ -63,17 +65,21 @@ bool decide() noexcept {
   return standard_operators();
 }
 
-void register_thread() noexcept {
-  shelves.registered = true;
+OVGC_COLD_PATH void keep_or_free(Shelf& s, void* block) noexcept {
+  if (!kKeep || shelves.closed || shelves.registered) return ::operator delete(block);
   static thread_local Closer closer;
   static_cast<void>(closer);
+  shelves.registered = true;
+  for (Shelf& each : shelves.shelf) each.room = kKept;
+  put(s, block);
 }
 
 }  // namespace blocks
 
 std::size_t kept_blocks() noexcept {
   std::size_t n = 0;
-  for (const blocks::Shelf& s : blocks::shelves.shelf) n += s.count;
+  if (!blocks::shelves.registered || blocks::shelves.closed) return 0;
+  for (const blocks::Shelf& s : blocks::shelves.shelf) n += blocks::kKept - s.room;
   return n;
 }
 

@@ -33,9 +33,12 @@ struct Block {
   Block* next;
 };
 
+/// The blocks of one size, and how many more it takes. `room` is 0 until the thread's
+/// first block of that size is kept and again once the thread has begun to end, so that
+/// keeping a block takes one test and reusing one none but its presence.
 struct Shelf {
   Block* top;
-  unsigned count;
+  unsigned room;
 };
 
 /// A thread's shelves. Trivially destructible and zero at the start of each thread, so it is
@@ -54,12 +57,21 @@ bool decide() noexcept;
 inline const bool kKeep = decide();
 
 inline Shelf* shelf_for(std::size_t size) noexcept {
-  if (!kKeep || size == 0 || size > kStep * kShelves || size % kStep != 0) return nullptr;
+  if (size == 0 || size > kStep * kShelves || size % kStep != 0) return nullptr;
   return &shelves.shelf[size / kStep - 1];
 }
 
-/// Registers the freeing of the thread's blocks at its end.
-void register_thread() noexcept;
+/// Keeps `block` on `s`, which has room for it.
+inline void put(Shelf& s, void* block) noexcept {
+  Block* b = static_cast<Block*>(block);
+  b->next = s.top;
+  s.top = b;
+  --s.room;
+}
+
+/// Frees `block` of a full or closed shelf, or opens the thread's shelves (when blocks are
+/// kept) and keeps it on `s`.
+void keep_or_free(Shelf& s, void* block) noexcept;
 
 }  // namespace blocks
 
@@ -69,7 +81,7 @@ inline void* reuse_block(std::size_t size) noexcept {
   blocks::Block* b = s ? s->top : nullptr;
   if (b) {
     s->top = b->next;
-    --s->count;
+    ++s->room;
   }
   return b;
 }
@@ -78,12 +90,9 @@ inline void* reuse_block(std::size_t size) noexcept {
 inline void delete_block(void* block, std::size_t size) noexcept {
   if (!block) return;
   blocks::Shelf* s = blocks::shelf_for(size);
-  if (!s || s->count == blocks::kKept || blocks::shelves.closed) return ::operator delete(block);
-  if (!blocks::shelves.registered) blocks::register_thread();
-  blocks::Block* b = static_cast<blocks::Block*>(block);
-  b->next = s->top;
-  s->top = b;
-  ++s->count;
+  if (!s) return ::operator delete(block);
+  if (!s->room) return blocks::keep_or_free(*s, block);
+  blocks::put(*s, block);
 }
 
 /// Whether freed blocks are kept: false where the global operator new or delete is
