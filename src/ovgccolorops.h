@@ -151,6 +151,20 @@ decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcHLSColor*, const Make&
 }
 ///@}
 
+/// A composed conversion of `source` into T: when `source` is exactly of class S, in one
+/// go through an RGB colour made in place, as the two conversions would give it; otherwise
+/// by convert_via_rgb, through its own conversions. When the intermediate colour's name gets
+/// no memory, `result` is left as it was.
+template <class T, class S>
+void convert_composed(const S& source, Conversion then, OvGcColor*& result) {
+  if (!is_exactly<S>(source)) return convert_via_rgb(source, then, result);
+  try {
+    result = in_model(source, static_cast<const T*>(nullptr), OnHeap<T>());
+  } catch (const std::bad_alloc&) {
+    // nothing was made
+  }
+}
+
 /// `use(v)`, v being `s` in X's model as `make` makes it (`s` itself when it is an X).
 template <class X, class S, class Make, class Use>
 bool use_in_model(const S& s, const Make& make, const Use& use) {

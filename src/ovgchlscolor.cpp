@@ -67,7 +67,7 @@ OVGC_FLATTEN void OvGcHLSColor::as_rgb(OvGcColor*& result) const {
 
 OVGC_FLATTEN void OvGcHLSColor::as_rgba(OvGcColor*& result) const {
   OV_CHECK(!result);
-  ovgc::convert_via_rgb(*this, &OvGcColor::as_rgba, result);
+  ovgc::convert_composed<OvGcRGBAColor>(*this, &OvGcColor::as_rgba, result);
 }
 
 OvGcHLSColor& OvGcHLSColor::operator=(const OvGcHLSColor& other) {

@@ -73,7 +73,7 @@ void OvGcRGBAColor::debug(OvJournal& journal, OvDebug level, bool flag, int inde
 
 OVGC_FLATTEN void OvGcRGBAColor::as_hls(OvGcColor*& result) const {
   OV_CHECK(!result);
-  ovgc::convert_via_rgb(*this, &OvGcColor::as_hls, result);
+  ovgc::convert_composed<OvGcHLSColor>(*this, &OvGcColor::as_hls, result);
 }
 
 OVGC_FLATTEN void OvGcRGBAColor::as_rgb(OvGcColor*& result) const {

@@ -377,7 +377,8 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
 }
 
 TEST_F(AllocationFailure, ComposedConversionFailingInItsFirstStepLeavesResultAlone) {
-  const OvGcHLSColor hls(210, 0.5, 0.5, "n");
+  // The first allocation is the intermediate colour's copy of the long name.
+  const OvGcHLSColor hls(210, 0.5, 0.5, "a name of more than fifteen bytes");
   OvGcRGBColor stale;
   OvGcColor* result = &stale;
   Fault fault{1};
@@ -479,8 +480,9 @@ TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
       {"HLS to RGB", convert(hls, &OvGcColor::as_rgb), {1, 1, 1}},
       {"RGB to RGBA", convert(rgb, &OvGcColor::as_rgba), {1, 1, 1}},
       {"RGBA to RGB", convert(rgba, &OvGcColor::as_rgb), {1, 1, 1}},
-      {"HLS to RGBA, composed", convert(hls, &OvGcColor::as_rgba), {2, 2, 1}},
-      {"RGBA to HLS, composed", convert(rgba, &OvGcColor::as_hls), {2, 2, 1}},
+      // The intermediate RGB colour of a composed conversion is made in place.
+      {"HLS to RGBA, composed", convert(hls, &OvGcColor::as_rgba), {1, 1, 1}},
+      {"RGBA to HLS, composed", convert(rgba, &OvGcColor::as_hls), {1, 1, 1}},
       // Across the library's own classes the converted operand is made in place.
       {"RGB assigned from HLS", [&] { static_cast<OvGcColor&>(rgb_target) = hls; }, {0, 0, 0}},
       {"HLS assigned from RGBA", [&] { static_cast<OvGcColor&>(hls_target) = rgba; }, {0, 0, 0}},

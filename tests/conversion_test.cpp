@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -151,6 +152,27 @@ TEST(Conversion, ComposedWorkedValues) {
   const auto rgba = convert<OvGcRGBAColor>(OvGcHLSColor(0, 0.5, 1, "n"), &OvGcColor::as_rgba);
   EXPECT_EQ(*rgba, OvGcRGBAColor(1, 0, 0, 1, "n"));
   EXPECT_TRUE(rgba->is_color_model_superset_of(*hls));
+}
+
+namespace {
+
+/// Colours whose own conversion into RGB gives a fixed colour, which their composed
+/// conversions must go through.
+template <class Base>
+struct FixedRGB : Base {
+  using Base::Base;
+  void as_rgb(OvGcColor*& result) const override {
+    result = new (std::nothrow) OvGcRGBColor(0, 0, 1, "fixed");
+  }
+};
+
+}  // namespace
+
+TEST(Conversion, ComposedConversionsOfASubclassGoThroughItsOwnRGB) {
+  const FixedRGB<OvGcRGBAColor> rgba(1, 0, 0, 1, "red");
+  EXPECT_EQ(*convert<OvGcHLSColor>(rgba, &OvGcColor::as_hls), OvGcHLSColor(240, 0.5, 1, "fixed"));
+  const FixedRGB<OvGcHLSColor> hls(0, 0.5, 1, "red");
+  EXPECT_EQ(*convert<OvGcRGBAColor>(hls, &OvGcColor::as_rgba), OvGcRGBAColor(0, 0, 1, 1, "fixed"));
 }
 
 TEST(Conversion, RoundTripsThroughHLSAndRGBA) {
