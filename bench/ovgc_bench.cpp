@@ -154,8 +154,9 @@ struct FloorObject final : FloorBase {
   unsigned char bytes[Size - sizeof(FloorBase)];
 };
 
-/// The heap objects a conversion must make: `Objects` of the size of T, each made with
-/// `new (std::nothrow)` and deleted through its virtual destructor.
+/// The heap objects a conversion makes when it goes through the virtual table (a composed
+/// one, two): `Objects` of the size of T, each made with `new (std::nothrow)` and deleted
+/// through its virtual destructor.
 template <class T, int Objects = 1>
 void objects() {
   for (int k = 0; k < Objects; ++k) {
