@@ -41,15 +41,43 @@ const X* as_class(const OvGcColor& other) {
   return X::cast(&other);
 }
 
+/// The clamp of OvGcRGBColor's constructors and setters.
+inline double rgb_clamped(double v) noexcept {
+  return clamp(v, OvGcRGBColor::RGB_PARAMETER_MIN_, OvGcRGBColor::RGB_PARAMETER_MAX_);
+}
+
+/// What a composed conversion takes from its intermediate RGB colour, in place of the
+/// colour: the components as its constructor stores them, and its name (`name`, or `text`
+/// where the colour would have been made with a text).
+struct RGBValues {
+  double rgb[3];
+  const OvString* name;
+  const char* text;
+  double r() const { return rgb[0]; }
+  double g() const { return rgb[1]; }
+  double b() const { return rgb[2]; }
+};
+
+/// `make(args..., name)`, with the name of `c`.
+template <class Make, class... Args>
+decltype(auto) named(const OvGcRGBColor& c, const Make& make, const Args&... args) {
+  return make(args..., c.get_name());
+}
+template <class Make, class... Args>
+decltype(auto) named(const RGBValues& c, const Make& make, const Args&... args) {
+  if (c.name) return make(args..., *c.name);
+  return make(args..., c.text);
+}
+
 /// The one-step conversions, each written once for every way of making its result:
 /// `make(args...)` builds the target colour from its constructor's arguments, on the heap
 /// (OnHeap) for a conversion, on the stack (InPlace) for a comparison, in the target itself
-/// (Into) for an assignment.
-template <class Make>
-decltype(auto) hls_of(const OvGcRGBColor& c, const Make& make) {
+/// (Into) for an assignment, or only its values (AsValues) for the first of two steps.
+template <class RGB, class Make>
+decltype(auto) hls_of(const RGB& c, const Make& make) {
   double hls[3];
   rgb_to_hls(c.r(), c.g(), c.b(), hls);
-  return make(hls, c.get_name());
+  return named(c, make, hls);
 }
 
 template <class Make>
@@ -74,6 +102,14 @@ decltype(auto) rgba_of(const OvGcRGBColor& c, const Make& make) {
   return make(c);
 }
 
+/// From the values of an RGB colour, with the constructor from components: they lie in
+/// the RGBA range, which clamps them to themselves, so the colour is the one made from the
+/// RGB colour.
+template <class Make>
+decltype(auto) rgba_of(const RGBValues& c, const Make& make) {
+  return named(c, make, c.r(), c.g(), c.b(), OvGcRGBAColor::RGBA_PARAMETER_MAX_);
+}
+
 /// Makes a T on the heap: null when memory runs out.
 template <class T>
 struct OnHeap {
@@ -89,6 +125,20 @@ struct InPlace {
   template <class... Args>
   T operator()(const Args&... args) const {
     return T(args...);
+  }
+};
+
+/// Makes the values of an RGB colour, for the second step of a composed conversion:
+/// clamped as the colour's constructor would clamp them, the name not copied.
+struct AsValues {
+  RGBValues operator()(const double* c, const OvString& name) const {
+    return {{rgb_clamped(c[0]), rgb_clamped(c[1]), rgb_clamped(c[2])}, &name, nullptr};
+  }
+  RGBValues operator()(double r, double g, double b, const OvString& name) const {
+    return {{rgb_clamped(r), rgb_clamped(g), rgb_clamped(b)}, &name, nullptr};
+  }
+  RGBValues operator()(double r, double g, double b, const char* text) const {
+    return {{rgb_clamped(r), rgb_clamped(g), rgb_clamped(b)}, nullptr, text};
   }
 };
 
@@ -109,6 +159,11 @@ struct Into {
     if (assign_text(target.get_name(), name)) set(x, y, z);
     return target;
   }
+  template <class Name>
+  const T& operator()(double r, double g, double b, double a, const Name& name) const {
+    if (assign_text(target.get_name(), name)) target.set_rgba(r, g, b, a);
+    return target;
+  }
   /// An RGBA colour takes an RGB one's components unclamped: made, then assigned.
   const T& operator()(const OvGcRGBColor& rgb) const { return target = T(rgb); }
 
@@ -124,7 +179,7 @@ struct Into {
 
 ///@{
 /// `c` in the model of the class the second argument points to, as `make` makes it: the
-/// conversions above, and those in two steps through an RGB colour made in place.
+/// conversions above, and those in two steps through the values of an RGB colour.
 template <class Make>
 decltype(auto) in_model(const OvGcRGBColor& c, const OvGcHLSColor*, const Make& make) {
   return hls_of(c, make);
@@ -139,7 +194,7 @@ decltype(auto) in_model(const OvGcHLSColor& c, const OvGcRGBColor*, const Make& 
 }
 template <class Make>
 decltype(auto) in_model(const OvGcHLSColor& c, const OvGcRGBAColor*, const Make& make) {
-  return rgba_of(rgb_of(c, InPlace<OvGcRGBColor>()), make);
+  return rgba_of(rgb_of(c, AsValues()), make);
 }
 template <class Make>
 decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcRGBColor*, const Make& make) {
@@ -147,22 +202,19 @@ decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcRGBColor*, const Make&
 }
 template <class Make>
 decltype(auto) in_model(const OvGcRGBAColor& c, const OvGcHLSColor*, const Make& make) {
-  return hls_of(rgb_of(c, InPlace<OvGcRGBColor>()), make);
+  return hls_of(rgb_of(c, AsValues()), make);
 }
 ///@}
 
 /// A composed conversion of `source` into T: when `source` is exactly of class S, in one
-/// go through an RGB colour made in place, as the two conversions would give it; otherwise
-/// by convert_via_rgb, through its own conversions. When the intermediate colour's name gets
-/// no memory, `result` is left as it was.
+/// go through the values of the intermediate RGB colour, with the result the two
+/// conversions would give; otherwise by convert_via_rgb, through its own conversions.
 template <class T, class S>
 void convert_composed(const S& source, Conversion then, OvGcColor*& result) {
-  if (!is_exactly<S>(source)) return convert_via_rgb(source, then, result);
-  try {
+  if (is_exactly<S>(source))
     result = in_model(source, static_cast<const T*>(nullptr), OnHeap<T>());
-  } catch (const std::bad_alloc&) {
-    // nothing was made
-  }
+  else
+    convert_via_rgb(source, then, result);
 }
 
 /// `use(v)`, v being `s` in X's model as `make` makes it (`s` itself when it is an X).

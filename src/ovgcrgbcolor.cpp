@@ -12,25 +12,23 @@ OVGC_DEFINE_COLOR(OvGcRGBColor, as_rgb)
 const double OvGcRGBColor::RGB_PARAMETER_MIN_ = 0.0;
 const double OvGcRGBColor::RGB_PARAMETER_MAX_ = 1.0;
 
-namespace {
-
-double clamped(double v) {
-  return ovgc::clamp(v, OvGcRGBColor::RGB_PARAMETER_MIN_, OvGcRGBColor::RGB_PARAMETER_MAX_);
-}
-
-}  // namespace
-
 OvGcRGBColor::OvGcRGBColor() : OvGcColor(OPAQUE_MODEL, "") {}
 
 OvGcRGBColor::OvGcRGBColor(const OvGcRGBColor& other)
     : OvGcColor(other), r_(other.r_), g_(other.g_), b_(other.b_) {}
 
 OvGcRGBColor::OvGcRGBColor(const double& r, const double& g, const double& b, const OvString& name)
-    : OvGcColor(OPAQUE_MODEL, name), r_(clamped(r)), g_(clamped(g)), b_(clamped(b)) {}
+    : OvGcColor(OPAQUE_MODEL, name),
+      r_(ovgc::rgb_clamped(r)),
+      g_(ovgc::rgb_clamped(g)),
+      b_(ovgc::rgb_clamped(b)) {}
 
 OvGcRGBColor::OvGcRGBColor(const double& r, const double& g, const double& b,
                            const char* const name)
-    : OvGcColor(OPAQUE_MODEL, name), r_(clamped(r)), g_(clamped(g)), b_(clamped(b)) {}
+    : OvGcColor(OPAQUE_MODEL, name),
+      r_(ovgc::rgb_clamped(r)),
+      g_(ovgc::rgb_clamped(g)),
+      b_(ovgc::rgb_clamped(b)) {}
 
 OvGcRGBColor::OvGcRGBColor(const double* const rgb, const OvString& name)
     : OvGcColor(OPAQUE_MODEL, name) {
@@ -78,14 +76,14 @@ bool OvGcRGBColor::is_equal_to(const OvGcRGBColor& other, double tolerance) cons
          get_name() == other.get_name();
 }
 
-void OvGcRGBColor::set_r(double r) { r_ = clamped(r); }
-void OvGcRGBColor::set_g(double g) { g_ = clamped(g); }
-void OvGcRGBColor::set_b(double b) { b_ = clamped(b); }
+void OvGcRGBColor::set_r(double r) { r_ = ovgc::rgb_clamped(r); }
+void OvGcRGBColor::set_g(double g) { g_ = ovgc::rgb_clamped(g); }
+void OvGcRGBColor::set_b(double b) { b_ = ovgc::rgb_clamped(b); }
 
 void OvGcRGBColor::set_rgb(double r, double g, double b) {
-  r_ = clamped(r);
-  g_ = clamped(g);
-  b_ = clamped(b);
+  r_ = ovgc::rgb_clamped(r);
+  g_ = ovgc::rgb_clamped(g);
+  b_ = ovgc::rgb_clamped(b);
 }
 
 void OvGcRGBColor::set_rgb(const double* const rgb) {

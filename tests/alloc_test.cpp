@@ -376,9 +376,19 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
   std::printf("%zu operations, %ld allocation steps\n", rows_.size(), steps);
 }
 
+namespace {
+
+/// An HLS colour of a class of its own, which the library's colours cannot tell from one
+/// that converts differently.
+struct SubHLS : OvGcHLSColor {
+  SubHLS() : OvGcHLSColor(210, 0.5, 0.5, "short") {}
+};
+
+}  // namespace
+
 TEST_F(AllocationFailure, ComposedConversionFailingInItsFirstStepLeavesResultAlone) {
-  // The first allocation is the intermediate colour's copy of the long name.
-  const OvGcHLSColor hls(210, 0.5, 0.5, "a name of more than fifteen bytes");
+  // Only a subclass makes its intermediate colour on the heap, with the first allocation.
+  const SubHLS hls;
   OvGcRGBColor stale;
   OvGcColor* result = &stale;
   Fault fault{1};
@@ -440,16 +450,6 @@ TEST(AllocationBudget, TheBlockCacheIsOffWhereOperatorNewIsReplaced) {
   EXPECT_FALSE(ovgc::blocks_kept());
 }
 
-namespace {
-
-/// An HLS colour of a class of its own, which the library's colours cannot tell from one
-/// that converts differently.
-struct SubHLS : OvGcHLSColor {
-  SubHLS() : OvGcHLSColor(210, 0.5, 0.5, "short") {}
-};
-
-}  // namespace
-
 TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
   const OvGcRGBColor rgb(0.25, 0.5, 0.75, "short");
   const OvGcRGBAColor rgba(0.125, 0.25, 0.375, 0.5, "short");
@@ -480,9 +480,10 @@ TEST(AllocationBudget, EachOperationAllocatesWhatItMust) {
       {"HLS to RGB", convert(hls, &OvGcColor::as_rgb), {1, 1, 1}},
       {"RGB to RGBA", convert(rgb, &OvGcColor::as_rgba), {1, 1, 1}},
       {"RGBA to RGB", convert(rgba, &OvGcColor::as_rgb), {1, 1, 1}},
-      // The intermediate RGB colour of a composed conversion is made in place.
+      // A composed conversion makes no intermediate colour and copies the name once.
       {"HLS to RGBA, composed", convert(hls, &OvGcColor::as_rgba), {1, 1, 1}},
       {"RGBA to HLS, composed", convert(rgba, &OvGcColor::as_hls), {1, 1, 1}},
+      {"HLS to RGBA of a long name, composed", convert(long_named, &OvGcColor::as_rgba), {2, 2, 2}},
       // Across the library's own classes the converted operand is made in place.
       {"RGB assigned from HLS", [&] { static_cast<OvGcColor&>(rgb_target) = hls; }, {0, 0, 0}},
       {"HLS assigned from RGBA", [&] { static_cast<OvGcColor&>(hls_target) = rgba; }, {0, 0, 0}},

@@ -10,7 +10,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "ovgctest.h"
 
@@ -173,6 +175,52 @@ TEST(Conversion, ComposedConversionsOfASubclassGoThroughItsOwnRGB) {
   EXPECT_EQ(*convert<OvGcHLSColor>(rgba, &OvGcColor::as_hls), OvGcHLSColor(240, 0.5, 1, "fixed"));
   const FixedRGB<OvGcHLSColor> hls(0, 0.5, 1, "red");
   EXPECT_EQ(*convert<OvGcRGBAColor>(hls, &OvGcColor::as_rgba), OvGcRGBAColor(0, 0, 1, 1, "fixed"));
+}
+
+namespace {
+
+/// A subclass with nothing of its own: its composed conversions take the two steps.
+template <class Base>
+struct TwoSteps : Base {
+  using Base::Base;
+};
+
+/// The bits of every component of `c` and its name, to compare two results exactly.
+std::string exactly(const OvGcColor& c) {
+  double values[4] = {};
+  if (const auto* x = OvGcHLSColor::cast(&c))
+    values[0] = x->h(), values[1] = x->l(), values[2] = x->s();
+  else if (const auto* y = OvGcRGBAColor::cast(&c))
+    values[0] = y->r(), values[1] = y->g(), values[2] = y->b(), values[3] = y->a();
+  std::string bits(reinterpret_cast<const char*>(values), sizeof values);
+  return bits + c.get_name().c_str();
+}
+
+}  // namespace
+
+TEST(Conversion, ComposedConversionsInOneGoGiveWhatTheirTwoStepsGive) {
+  std::vector<std::array<double, 4>> inputs = {
+      {0, 0, 0, 0},         {1, 1, 1, 1},           {-0.0, 0.5, 1, 1e-12},   {0.5, 0.5, 0.5, 1e-13},
+      {0.9, 0.1, 0.5, 0.2}, {kNaN, 0.5, 0.5, 0.5},  {0.5, 0.5, 0.5, kNaN},   {0.3, 0.2, 0.1, -0.5},
+      {360, 0.5, 1, 1},     {0, 0.5 + 1e-12, 1, 1}, {kNaN, kNaN, kNaN, kNaN}};
+  std::mt19937_64 random(2026);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 4096; ++i)
+    inputs.push_back({unit(random), unit(random), unit(random), unit(random)});
+  const char* const names[] = {"", "n", "a name of more than fifteen bytes"};
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& v = inputs[i];
+    const char* const name = names[i % 3];
+    SCOPED_TRACE(::testing::PrintToString(v));
+    const OvGcRGBAColor rgba(v[0], v[1], v[2], v[3], name);
+    const TwoSteps<OvGcRGBAColor> rgba_in_two(v[0], v[1], v[2], v[3], name);
+    const OvGcHLSColor hls(v[0] * 360, v[1], v[2], name);
+    const TwoSteps<OvGcHLSColor> hls_in_two(v[0] * 360, v[1], v[2], name);
+    EXPECT_EQ(exactly(*convert<OvGcHLSColor>(rgba, &OvGcColor::as_hls)),
+              exactly(*convert<OvGcHLSColor>(rgba_in_two, &OvGcColor::as_hls)));
+    EXPECT_EQ(exactly(*convert<OvGcRGBAColor>(hls, &OvGcColor::as_rgba)),
+              exactly(*convert<OvGcRGBAColor>(hls_in_two, &OvGcColor::as_rgba)));
+  }
 }
 
 TEST(Conversion, RoundTripsThroughHLSAndRGBA) {
