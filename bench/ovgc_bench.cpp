@@ -228,6 +228,9 @@ struct Floor {
   void (*transform)(const Source&);
   void (*objects)();
   void (*peer)(const Source&) = nullptr;
+  /// Fewer objects than the operation makes through the virtual table, where the library
+  /// makes fewer: reported as "made_ratio".
+  void (*made)() = nullptr;
 };
 
 /// `op` on every input in turn, beside its transform alone, its floor and its peer.
@@ -240,7 +243,12 @@ void beside_floor(benchmark::State& state, Op op, Floor<Source> f) {
     f.transform(source[i]);
     f.objects();
   });
-  if (f.peer)
+  if (f.made)
+    side_by_side(state, kMask, body, transform, least, floor("made_ns", [&](std::size_t i) {
+                   f.transform(source[i]);
+                   f.made();
+                 }));
+  else if (f.peer)
     side_by_side(state, kMask, body, transform, least,
                  floor("qcolor_ns", [&](std::size_t i) { f.peer(source[i]); }));
   else
@@ -281,9 +289,10 @@ BENCHMARK_CAPTURE(Convert_HLS, ToRGB, &OvGcColor::as_rgb,
                   {transform_hls_to_rgb, objects<RGB>, OVGC_QCOLOR(qcolor_hsl_to_rgb)})
     ->UseManualTime();
 BENCHMARK_CAPTURE(Convert_HLS, ToRGBA, &OvGcColor::as_rgba,
-                  {transform_hls_to_rgb, objects<RGBA, 2>})
+                  {transform_hls_to_rgb, objects<RGBA, 2>, nullptr, objects<RGBA>})
     ->UseManualTime();
-BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls, {transform_rgba_to_hls, objects<HLS, 2>})
+BENCHMARK_CAPTURE(Convert_RGBA, ToHLS, &OvGcColor::as_hls,
+                  {transform_rgba_to_hls, objects<HLS, 2>, nullptr, objects<HLS>})
     ->UseManualTime();
 BENCHMARK_CAPTURE(Convert_RGBA, ToRGB, &OvGcColor::as_rgb, {transform_rgba_to_rgb, objects<RGB>})
     ->UseManualTime();
