@@ -77,8 +77,8 @@ OVGC_COLD_PATH void keep_or_free(Shelf& s, void* block) noexcept {
 }  // namespace blocks
 
 std::size_t kept_blocks() noexcept {
-  std::size_t n = 0;
   if (!blocks::shelves.registered || blocks::shelves.closed) return 0;
+  std::size_t n = 0;
   for (const blocks::Shelf& s : blocks::shelves.shelf) n += blocks::kKept - s.room;
   return n;
 }

@@ -128,11 +128,12 @@ struct InPlace {
   }
 };
 
-/// Makes the values of an RGB colour, for the second step of a composed conversion:
-/// clamped as the colour's constructor would clamp them, the name not copied.
+/// Makes the values of an RGB colour, as the first step of a composed conversion gives
+/// them to the second: clamped as the colour's constructor would clamp them, the name not
+/// copied.
 struct AsValues {
   RGBValues operator()(const double* c, const OvString& name) const {
-    return {{rgb_clamped(c[0]), rgb_clamped(c[1]), rgb_clamped(c[2])}, &name, nullptr};
+    return (*this)(c[0], c[1], c[2], name);
   }
   RGBValues operator()(double r, double g, double b, const OvString& name) const {
     return {{rgb_clamped(r), rgb_clamped(g), rgb_clamped(b)}, &name, nullptr};
