@@ -126,6 +126,11 @@ TEST(Tool, OverLongLineIsSkipped) {
   EXPECT_EQ(got.out, "hls 0 0.5 1\nhls 120 0.5 1\n");
   EXPECT_EQ(got.err, "ovgc: line 2: longer than 4096 bytes, skipped\n");
   EXPECT_EQ(got.status, 2);
+  // The carriage return of a CRLF line break is not part of the line.
+  const std::string longest = "rgb 1 0 0" + std::string(4096 - 9, ' ');
+  const Outcome crlf = run("convert --to hls", longest + "\r\n" + longest + " \r\n");
+  EXPECT_EQ(crlf.out, "hls 0 0.5 1\n");
+  EXPECT_EQ(crlf.err, "ovgc: line 2: longer than 4096 bytes, skipped\n");
 }
 
 TEST(Tool, Compares) {
@@ -287,6 +292,17 @@ TEST(Tool, CommentLinesPassThroughUnchanged) {
       run("convert --to rgb", "# warm\r\nhls 0 0.5 1\n  #  cool  \n\t\nhls 240 0.5 1");
   EXPECT_EQ(got.out, "# warm\nrgb 1 0 0\n  #  cool  \n\nrgb 0 0 1\n");
   EXPECT_EQ(got.status, 0);
+  // A comment may begin with hex letters; a whole colour is a colour.
+  const Outcome words = run("convert --to hex", "#add the blues below\n#decade\n#fade\nred\n");
+  EXPECT_EQ(words.out, "#add the blues below\n#decade\n#ffaaddee\n#ff0000\n");
+  EXPECT_EQ(words.err, "");
+  EXPECT_EQ(words.status, 0);
+  // What looks like a mistyped colour passes through, but not unseen.
+  const Outcome typo = run("convert --to hex", "#ff000\n#ff00000 --name red\n");
+  EXPECT_EQ(typo.out, "#ff000\n#ff00000 --name red\n");
+  EXPECT_NE(typo.err.find("ovgc: warning: line 1: "), std::string::npos) << typo.err;
+  EXPECT_NE(typo.err.find("ovgc: warning: line 2: "), std::string::npos) << typo.err;
+  EXPECT_EQ(typo.status, 0);
 }
 
 TEST(Tool, WritesAPaletteInBlocks) {
@@ -527,6 +543,32 @@ TEST(Tool, DiffsMaterialFiles) {
              "material 7 'light': is emitting light, emissive color\n", "", 1);
   expect_run("mtl --diff '" + cornell + "'", "", "ovgc: mtl --diff takes two files\n", 2);
   EXPECT_EQ(run("mtl --diff '" + cornell + "' /nonexistent.mtl").status, 3);
+  // A file is the same as itself, also read from standard input.
+  EXPECT_EQ(run("mtl --diff '" + cornell + "' -", slurp(cornell)).status, 0);
+  expect_run("mtl --diff - -", "", "ovgc: mtl --diff reads standard input for one file only\n", 2);
+  // Every comparison is strict, so no tolerance of 0 or below can be honoured.
+  for (const char* tolerance : {"-0.5", "0", "-0"})
+    expect_run(
+        "mtl --diff --tolerance " + std::string(tolerance) + " '" + cornell + "' '" + cornell + "'",
+        "",
+        "ovgc: --tolerance: '" + std::string(tolerance) +
+            "' is not above 0; a difference counts when it reaches the tolerance\n",
+        2);
+  // A malformed line is bad input, also in a file that differs.
+  const std::string bad = ::testing::TempDir() + "ovgc_cornell_bad.mtl";
+  std::ofstream(bad, std::ios::binary) << text << "Ns many\n";
+  EXPECT_EQ(run("mtl --diff '" + cornell + "' '" + bad + "'").status, 2);
+}
+
+TEST(Tool, DiffsShowNamesEscapedOnOneLine) {
+  const std::string a = ::testing::TempDir() + "ovgc_escape_a.mtl";
+  const std::string b = ::testing::TempDir() + "ovgc_escape_b.mtl";
+  std::ofstream(a, std::ios::binary) << "newmtl \x1b[2J\xc2\x9b"
+                                        "1m\x07\nNs 1\n";
+  std::ofstream(b, std::ios::binary) << "newmtl \x1b[2J\xc2\x9b"
+                                        "1m\x07\nNs 2\n";
+  expect_run("mtl --diff '" + a + "' '" + b + "'",
+             "material 0 '\\x1b[2J\\xc2\\x9b1m\\x07': shininess\n", "", 1);
 }
 
 #ifdef OVGC_ASSET_MODELS

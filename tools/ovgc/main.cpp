@@ -75,9 +75,9 @@ const char kConvertUsage[] =
     "the colour's CSS name where it has one, otherwise hex). --linear decodes the sRGB\n"
     "values first into linear light, --srgb encodes linear values. Without COLOUR (or with\n"
     "-), converts standard input, one colour a line, and writes one line for each: blank\n"
-    "lines stay blank and lines starting with # (but not a hex colour) pass through\n"
-    "unchanged; a bad line is reported on standard error with its number, and the others\n"
-    "are still converted.\n"
+    "lines stay blank and lines starting with # that are not a colour pass through as\n"
+    "comments (one that looks like a mistyped hex colour is warned about); a bad line is\n"
+    "reported on standard error with its number, and the others are still converted.\n"
     "\n"
     "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
     "         ovgc convert --to hex 'hsl(30 100% 50%)'\n"
@@ -101,6 +101,7 @@ const char kDumpUsage[] =
     "\n"
     "example: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n";
 
+#ifdef OVGC_HAVE_ASSETS
 const char kMaterialsUsage[] =
     "usage: ovgc materials [--level N] FILE\n"
     "       ovgc materials --mtl FILE\n"
@@ -114,6 +115,7 @@ const char kMaterialsUsage[] =
     "files differ, 2 when a file is not one Assimp reads, 3 when it cannot be read.\n"
     "\n"
     "example: ovgc materials --mtl scene.gltf > scene.mtl\n";
+#endif
 
 const char kMtlUsage[] =
     "usage: ovgc mtl [--level N] FILE\n"
@@ -214,27 +216,31 @@ class BlockOutput : public std::streambuf {
 /// True when standard output is a terminal: then each line is flushed as it is written.
 bool interactive = false;
 
-/// Writes one message line on standard error, each byte that could steer a terminal
-/// (C0 and C1 controls, DEL) written as \xHH.
-void say(std::string_view message) {
-  std::string line = "ovgc: ";
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(message[i]);
-    const bool c1 = byte == 0xc2 && i + 1 < message.size() &&
-                    static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(message[i + 1]) <= 0x9f;
+/// `text` with each byte that could steer a terminal (C0 and C1 controls, DEL) written as
+/// \xHH, so that what a file holds shows as it is and stays on one line.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xc2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9f;
     if (byte >= 0x20 && byte != 0x7f && !c1) {
-      line += message[i];
+      out += text[i];
       continue;
     }
     const char* hex = "0123456789abcdef";
-    for (unsigned char b : {byte, c1 ? static_cast<unsigned char>(message[++i]) : byte}) {
-      line.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
+    for (unsigned char b : {byte, c1 ? static_cast<unsigned char>(text[++i]) : byte}) {
+      out.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
       if (!c1) break;
     }
   }
-  std::cerr << line << '\n';
+  return out;
 }
+
+/// Writes one message line on standard error, escaped.
+void say(std::string_view message) { std::cerr << "ovgc: " << escaped(message) << '\n'; }
 
 int fail(const std::string& message) {
   say(message);
@@ -281,6 +287,24 @@ bool parse_level(const tool::Arguments& parsed, int& level) {
     return false;
   level = static_cast<int>(value);
   return true;
+}
+
+/// The tolerance of --tolerance, the default one when it is not given. Comparisons are
+/// strict (a difference equal to the tolerance counts), so a tolerance of 0 or below would
+/// make every value differ from itself: it is refused.
+bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& status) {
+  tolerance = OVGC_DEFAULT_TOLERANCE;
+  const auto given = parsed.options.find("--tolerance");
+  if (given == parsed.options.end()) return true;
+  std::string error;
+  if (!tool::parse_number(given->second, tolerance, error)) {
+    status = fail("--tolerance: " + error);
+    return false;
+  }
+  if (tolerance > 0) return true;
+  status = fail("--tolerance: '" + given->second +
+                "' is not above 0; a difference counts when it reaches the tolerance");
+  return false;
 }
 
 /// Parses the arguments of a command, and its --level into `level` where it takes one.
@@ -337,7 +361,8 @@ bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out
 
 /// Reads standard input in blocks, in constant memory, and gives each line to
 /// `take(number, text)` without its line break (zero bytes stay in it); `take` returns
-/// false to stop. A line longer than kMaxLine bytes is skipped and said, and `status`
+/// false to stop. A line longer than kMaxLine bytes, not counting the carriage return of a
+/// CRLF line break, is skipped and said, and `status`
 /// becomes the bad-input status. False, after saying so, when reading failed.
 template <class Take>
 bool for_each_line(int& status, Take take) {
@@ -348,7 +373,10 @@ bool for_each_line(int& status, Take take) {
   // Ends the line of `piece` (the rest of it after carry); false when `take` stops.
   const auto line = [&](std::string_view piece) {
     const long n = number++;
-    if (too_long || carry.size() + piece.size() > kMaxLine) {
+    const std::size_t size = carry.size() + piece.size();
+    const bool crlf =
+        !piece.empty() ? piece.back() == '\r' : !carry.empty() && carry.back() == '\r';
+    if (too_long || size > kMaxLine + crlf) {
       too_long = false;
       carry.clear();
       status = fail("line " + std::to_string(n) + ": longer than " + std::to_string(kMaxLine) +
@@ -377,7 +405,7 @@ bool for_each_line(int& status, Take take) {
     while (p < end) {
       const auto* stop = static_cast<const char*>(std::memchr(p, '\n', end - p));
       if (!stop) {
-        too_long = too_long || carry.size() + (end - p) > kMaxLine;
+        too_long = too_long || carry.size() + (end - p) > kMaxLine + 1;  // room for a CR
         if (too_long)
           carry.clear();
         else
@@ -390,9 +418,24 @@ bool for_each_line(int& status, Take take) {
   }
 }
 
-/// A palette line that holds no colour: a blank one, or a comment.
-bool no_colour(std::string_view text) {
-  return ovgc::text::trim(text).empty() || tool::is_comment(text);
+/// What a palette line holds.
+enum class PaletteLine { COLOUR, BLANK, COMMENT, BAD };
+
+/// Reads palette line `number`: a colour into `color`; a blank line; a comment, a line
+/// starting with # that is not a whole colour (said when it looks like a mistyped hex
+/// colour, so that no typo passes unseen); or a bad line, with `error` saying why (empty
+/// when memory ran out).
+PaletteLine palette_line(long number, std::string_view text, std::unique_ptr<OvGcColor>& color,
+                         std::string& error) {
+  const std::string_view trimmed = ovgc::text::trim(text);
+  if (trimmed.empty()) return PaletteLine::BLANK;
+  error.clear();
+  color = OvGc_parse_color(text, &error);
+  if (color) return PaletteLine::COLOUR;
+  if (error.empty() || trimmed[0] != '#') return PaletteLine::BAD;
+  if (tool::looks_like_hex(trimmed))
+    say("warning: line " + std::to_string(number) + ": " + error + "; passed through as a comment");
+  return PaletteLine::COMMENT;
 }
 
 /// Converts standard input line by line, in constant memory.
@@ -400,18 +443,19 @@ int convert_stream(const Conversion& how) {
   int status = 0;
   bool written = true;
   std::string out;  // each line's text, in one buffer
+  std::unique_ptr<OvGcColor> color;
+  std::string error;
   const bool read = for_each_line(status, [&](long number, std::string_view text) {
-    if (no_colour(text)) {
+    const PaletteLine kind = palette_line(number, text, color, error);
+    if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT) {
       // Blank lines and comments pass through, so output lines match input lines.
-      const bool blank = ovgc::text::trim(text).empty();
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      return written = write_line(blank ? std::string_view() : text);
+      return written = write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
     }
-    std::string error;
-    const std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
-    if (color && convert_one(*color, how, out)) return written = write_line(out);
+    if (kind == PaletteLine::COLOUR && convert_one(*color, how, out))
+      return written = write_line(out);
     status = fail("line " + std::to_string(number) + ": " +
-                  (color || error.empty() ? "out of memory" : error));
+                  (kind == PaletteLine::COLOUR || error.empty() ? "out of memory" : error));
     return true;
   });
   return read && written ? status : kIoFailure;
@@ -450,13 +494,11 @@ int run_compare(const std::vector<std::string>& args) {
   int status = 0;
   if (!parse(args, {{"--tolerance", true}, {"--name", true}}, kCompareUsage, parsed, status))
     return status;
-  double tolerance = OVGC_DEFAULT_TOLERANCE;
-  std::string error;
-  const auto given = parsed.options.find("--tolerance");
-  if (given != parsed.options.end() && !tool::parse_number(given->second, tolerance, error))
-    return fail("--tolerance: " + error);
+  double tolerance = 0;
+  if (!parse_tolerance(parsed, tolerance, status)) return status;
   if (!parsed.separated) return fail("compare needs two colours separated by --");
   // The words after -- are the second colour as written, its own --name included.
+  std::string error;
   const std::unique_ptr<OvGcColor> a = parse_words(parsed.words, &parsed, error);
   if (!a) return fail("first colour: " + error);
   const std::unique_ptr<OvGcColor> b = parse_words(parsed.after_separator, nullptr, error);
@@ -504,7 +546,7 @@ int diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMater
     if (fields.empty()) continue;
     differ = true;
     std::string line = "material " + std::to_string(i);
-    line.append(" '").append(a[i].get_name().view()).append("': ").append(fields);
+    line.append(" '").append(escaped(a[i].get_name().view())).append("': ").append(fields);
     if (!write_line(line)) return kIoFailure;
   }
   return differ ? 1 : 0;
@@ -518,17 +560,6 @@ std::string material_place(const std::string& path, long index, std::string_view
   return where;
 }
 #endif
-
-/// The tolerance of --tolerance, the default one when it is not given.
-bool parse_tolerance(const tool::Arguments& parsed, double& tolerance, int& status) {
-  tolerance = OVGC_DEFAULT_TOLERANCE;
-  const auto given = parsed.options.find("--tolerance");
-  std::string error;
-  if (given == parsed.options.end() || tool::parse_number(given->second, tolerance, error))
-    return true;
-  status = fail("--tolerance: " + error);
-  return false;
-}
 
 /// Says each diagnostic of the MTL reader on `source`, and notes in `malformed` an error.
 OvGcMtlReport mtl_report(const std::string& source, bool& malformed) {
@@ -544,16 +575,19 @@ OvGcMtlReport mtl_report(const std::string& source, bool& malformed) {
 /// sheet can hold.
 int read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
              std::size_t most = std::numeric_limits<std::size_t>::max()) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return io_failure("cannot open '" + path + "'", errno);
+  std::ifstream file;
+  if (path != "-") {
+    file.open(path, std::ios::binary);
+    if (!file) return io_failure("cannot open '" + path + "'", errno);
+  }
   bool malformed = false;
   std::size_t seen = 0;
   const bool whole = OvGcMtl_read_each(
-      file,
+      path == "-" ? std::cin : file,
       [&](const OvGcRGBAMaterial& m) {
         if (++seen <= most) materials.push_back(m);
       },
-      mtl_report(path, malformed));
+      mtl_report(path == "-" ? "<stdin>" : path, malformed));
   if (!whole) return kIoFailure;
   if (seen > most) {
     materials.clear();
@@ -574,13 +608,16 @@ int run_mtl(const std::vector<std::string>& args) {
     double tolerance = 0;
     if (!parse_tolerance(parsed, tolerance, status)) return status;
     if (parsed.words.size() != 2) return fail("mtl --diff takes two files");
+    if (parsed.words[0] == "-" && parsed.words[1] == "-")
+      return fail("mtl --diff reads standard input for one file only");
     std::vector<OvGcRGBAMaterial> a, b;
     const int read_a = read_mtl(parsed.words[0], a);
     if (read_a == kIoFailure) return read_a;
     const int read_b = read_mtl(parsed.words[1], b);
     if (read_b == kIoFailure) return read_b;
+    // A malformed file is bad input, whatever the rest of it says.
     const int differ = diff(a, b, parsed.words[0], parsed.words[1], tolerance);
-    return differ ? differ : std::max(read_a, read_b);
+    return differ == kIoFailure ? differ : std::max({differ, read_a, read_b});
   }
   const bool write = parsed.has("--write");
   if (write && parsed.has("--level")) return fail("--write writes the file; it takes no --level");
@@ -781,8 +818,13 @@ int run_swatch(const std::vector<std::string>& args) {
     for (const std::string& word : parsed.words) take(word, "'" + word + "': ");
   } else {
     bool full = false;
+    std::unique_ptr<OvGcColor> color;
+    std::string error;
     const bool read = for_each_line(status, [&](long number, std::string_view text) {
-      if (!no_colour(text)) take(text, "line " + std::to_string(number) + ": ");
+      const PaletteLine kind = palette_line(number, text, color, error);
+      if (kind == PaletteLine::BAD && error.empty()) throw std::bad_alloc();
+      if (kind == PaletteLine::BAD) status = fail("line " + std::to_string(number) + ": " + error);
+      if (kind == PaletteLine::COLOUR) colors.push_back(std::move(color));
       return !(full = colors.size() > most);
     });
     if (!read) return kIoFailure;

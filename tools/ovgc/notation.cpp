@@ -52,14 +52,14 @@ bool parse_number(std::string_view word, double& value, std::string& error) {
   }
 }
 
-bool is_comment(std::string_view line) {
-  line = ovgc::text::skip_blanks(line);
-  if (line.empty() || line[0] != '#') return false;
-  std::size_t end = 1;
-  while (end < line.size() && hex_digit(line[end])) ++end;
-  const std::size_t digits = end - 1;
-  const bool ends = end == line.size() || ovgc::text::blank(line[end]);
-  return !(ends && (digits == 3 || digits == 4 || digits == 6 || digits == 8));
+bool looks_like_hex(std::string_view line) {
+  std::string_view rest = line;
+  const std::string_view word = ovgc::text::next_word(rest);
+  if (word.size() < 2 || word[0] != '#') return false;
+  for (const char c : word.substr(1))
+    if (!hex_digit(c)) return false;
+  rest = ovgc::text::skip_blanks(rest);
+  return rest.empty() || ovgc::text::next_word(rest) == "--name";
 }
 
 }  // namespace tool

@@ -34,8 +34,10 @@ bool converted(const OvGcColor& color, const Target& target, std::string& out);
 /// A number in the syntax of OvGc_parse_number; on failure, `error` says why.
 bool parse_number(std::string_view word, double& value, std::string& error);
 
-/// True for a palette line that is a comment: it starts with # but not with a hex colour.
-bool is_comment(std::string_view line);
+/// True for a line that reads as a hex colour with too few or too many digits ("#ff000",
+/// perhaps followed by --name): a palette line that is not a colour is a comment when it
+/// starts with #, unless it looks like this.
+bool looks_like_hex(std::string_view line);
 
 }  // namespace tool
 
