@@ -534,6 +534,12 @@ TEST(AssetIsolated, HostileFilesAreRefused) {
   // Assimp reads this truncated PLY header for ever.
   expect_error(read(std::string(OVGC_TEST_DATA) + "/asset/truncated.ply", true, {0.5, 0}),
                OvGcAssetDiagnostic::IMPORTER_FAILED, "the importer took more than 0.5 s");
+  // A weight index of this cube (66 for 6) sends Assimp's MD5 reader out of bounds; under
+  // a sanitizer the importer reports it and exits.
+  expect_error(read(std::string(OVGC_TEST_DATA) + "/asset/mutated.md5mesh", true),
+               OvGcAssetDiagnostic::IMPORTER_FAILED,
+               OvGcAsset_limits_memory() ? "the importer failed on this file: killed by signal 11"
+                                         : "the importer failed on this file: ");
   if (!have_models()) return;
   if (!OvGcAsset_limits_memory()) GTEST_SKIP() << "no memory limit under a sanitizer";
   // Left to itself Assimp takes 15.8 GB for these 309 bytes.
