@@ -76,7 +76,7 @@ double decimal(float value) {
 /// Maps one Assimp material into an RGBA material.
 class Mapper {
  public:
-  Mapper(const aiScene& scene, const aiMaterial& from, long index, std::string name,
+  Mapper(const aiScene& scene, const aiMaterial& from, long index, const std::string& name,
          const std::string& path, const OvGcAssetReport& report)
       : scene_(scene), from_(from), index_(index), path_(path), report_(report), name_(name) {}
 

@@ -23,8 +23,6 @@
 #include "ovgcasset.h"
 #include "ovgcassetimpl.h"
 
-extern char** environ;
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OVGC_ASSET_SANITIZED 1
 #elif defined(__has_feature)
@@ -37,7 +35,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uintmax_t kMiB = 1024 * 1024;
+constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
 
 /// The most an answer may take: generous for the names and fields a file of `size` bytes
 /// can give its materials.
@@ -165,7 +163,7 @@ std::string run(const std::string& path, double seconds, unsigned long megabytes
   if (!child.spawn(program, const_cast<char* const*>(argv), out.get(), error))
     return "cannot run the importer '" + program + "': " + std::strerror(error);
   out.reset();
-  const std::string late = "the importer took more than " + seconds_text(seconds) + " s";
+  std::string late = "the importer took more than " + seconds_text(seconds) + " s";
   char buffer[1 << 16];
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());

@@ -38,9 +38,12 @@ Read read(Reader reader, const std::string& path) {
   return r;
 }
 
+/// With the default memory limit, and 10 s: every model reads in well under a second, and
+/// under a sanitizer, where memory is not limited, OutOfMemory.off would take the default
+/// 31 s.
 bool read_isolated(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                    const OvGcAssetReport& report) {
-  return OvGcAsset_read_isolated(path, materials, report);
+  return OvGcAsset_read_isolated(path, materials, report, {10, 0});
 }
 
 void expect_same(const Read& isolated, const Read& in_process) {
