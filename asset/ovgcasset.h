@@ -59,7 +59,8 @@ OVGCASSET_API bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAM
 
 /// Limits of one isolated import; 0 takes the default, which grows with the file's size S.
 struct OvGcImportLimits {
-  /// Wall-clock time; by default 30 s + 1 s per MiB of S.
+  /// Wall-clock time; by default 30 s + 1 s per MiB of S; at most 10⁶ s. NaN or a
+  /// negative value takes the default.
   double seconds = 0;
   /// Address space of the importer, in MiB; by default 1024 + 16 x S in MiB (rounded up).
   /// Never more than the caller's own hard limit. Not applied where the library is built

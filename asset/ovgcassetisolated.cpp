@@ -36,6 +36,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+/// The longest an import may take, so the deadline stays within the clock's range.
+constexpr double kMostSeconds = 1e6;
 
 /// The most an answer may take: generous for the names and fields a file of `size` bytes
 /// can give its materials.
@@ -216,12 +218,12 @@ bool OvGcAsset_read_isolated(const std::string& path, std::vector<OvGcRGBAMateri
     std::uintmax_t size = 0;
     if (!ovgc::asset::probe(path, report, size)) return false;
     const std::uintmax_t size_mib = (size + kMiB - 1) / kMiB;
-    const double seconds =
-        limits.seconds > 0 ? limits.seconds : 30.0 + static_cast<double>(size_mib);
+    const double seconds = std::min(
+        limits.seconds > 0 ? limits.seconds : 30.0 + static_cast<double>(size_mib), kMostSeconds);
     unsigned long megabytes = limits.megabytes ? limits.megabytes : 1024 + 16 * size_mib;
     rlimit own{};
     if (getrlimit(RLIMIT_AS, &own) == 0 && own.rlim_max != RLIM_INFINITY)
-      megabytes = std::min<unsigned long>(megabytes, own.rlim_max / kMiB);
+      megabytes = std::clamp<unsigned long>(own.rlim_max / kMiB, 1, megabytes);
     if (!OvGcAsset_limits_memory()) megabytes = 0;
     std::string text;
     OvGcAssetDiagnostic::Cause cause = OvGcAssetDiagnostic::NONE;

@@ -7,6 +7,8 @@
 //   allocate   allocates until its memory limit stops it
 //   flood      writes without end
 //   exit       exits with status 3 and no answer
+//   read       reads the file the next line names as the importer does, but with allocation
+//              failures left to the reader
 
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,5 +55,17 @@ int main(int argc, char** argv) {
   if (word == "flood")
     for (const std::string block(1 << 16, 'D');;) write_all(block);
   if (word == "exit") _exit(3);
+  if (word == "read") {
+    std::set_new_handler(nullptr);
+    std::string answer;
+    std::vector<OvGcRGBAMaterial> materials;
+    const std::string path = rest.substr(0, rest.find('\n'));
+    const bool read = OvGcAsset_read(path, materials, [&answer](const OvGcAssetDiagnostic& d) {
+      ovgc::asset::encode(answer, d);
+    });
+    for (const OvGcRGBAMaterial& m : materials) ovgc::asset::encode(answer, m);
+    ovgc::asset::encode_end(answer, read);
+    write_all(answer);
+  }
   _exit(0);
 }

@@ -545,6 +545,11 @@ TEST(AssetIsolated, HostileFilesAreRefused) {
   // Left to itself Assimp takes 15.8 GB for these 309 bytes.
   expect_error(read(kModels + "/invalid/OutOfMemory.off", true), OvGcAssetDiagnostic::OUT_OF_MEMORY,
                "out of memory: the importer needed more than 1040 MB");
+  // The reader in the process, where Assimp catches the allocation failure itself.
+  const Importer stand_in(OVGC_STAND_IN);
+  const std::string path = temp_file(".x", "read\n" + kModels + "/invalid/OutOfMemory.off\n");
+  expect_error(read(path, true, {0, 256}), OvGcAssetDiagnostic::OUT_OF_MEMORY, "out of memory");
+  std::remove(path.c_str());
 }
 
 namespace {
@@ -554,9 +559,12 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_tool(const std::string& arguments, const char* importer = nullptr) {
+/// Runs the program in a shell, after `prefix` there, with `importer` as the importer.
+Outcome run_tool(const std::string& arguments, const char* importer = nullptr,
+                 const std::string& prefix = "") {
   const std::string err = temp_file(".err", "");
-  const std::string command = (importer ? std::string("OVGC_IMPORTER='") + importer + "' " : "") +
+  const std::string command = prefix +
+                              (importer ? std::string("OVGC_IMPORTER='") + importer + "' " : "") +
                               "'" + OVGC_TOOL + "' " + arguments + " >/dev/null 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   std::ifstream in(err);
@@ -597,6 +605,13 @@ TEST(AssetIsolated, TheProgramMapsCausesToStatuses) {
     const Outcome got = run_tool(r.arguments, OVGC_STAND_IN);
     EXPECT_EQ(got.status, r.status);
     EXPECT_EQ(got.err, r.says);
+  }
+  if (OvGcAsset_limits_memory()) {  // the caller's own limit bounds the importer's
+    const Outcome got = run_tool("materials --import-megabytes 5000 '" + allocate + "'",
+                                 OVGC_STAND_IN, "ulimit -v 614400; ");
+    EXPECT_EQ(got.status, 4);
+    EXPECT_EQ(got.err, "ovgc: " + allocate +
+                           ": error: out of memory: the importer needed more than 600 MB\n");
   }
   if (have_models() && OvGcAsset_limits_memory()) {
     const Outcome got = run_tool("materials '" + kModels + "/invalid/OutOfMemory.off'");
