@@ -26,10 +26,11 @@ void encode(std::string& out, const OvGcAssetDiagnostic& diagnostic);
 void encode(std::string& out, const OvGcRGBAMaterial& material);
 void encode_end(std::string& out, bool read);
 
+/// An answer as read back.
 struct Answer {
-  std::vector<OvGcAssetDiagnostic> diagnostics;
-  std::vector<OvGcRGBAMaterial> materials;
-  bool read = false;
+  std::vector<OvGcAssetDiagnostic> diagnostics;  ///< in the order the reader gave them
+  std::vector<OvGcRGBAMaterial> materials;       ///< in the file's order
+  bool read = false;                             ///< what OvGcAsset_read returned
 };
 
 /// Reads a whole answer: false when it is cut short, garbled or followed by anything, or
