@@ -1,15 +1,24 @@
 #include "ovgcasset.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <set>
 #include <string_view>
 
 #include <assimp/GltfMaterial.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
+
+#include "ovgcassetimpl.h"
 
 namespace {
 
@@ -67,16 +76,12 @@ double decimal(float value) {
 /// Maps one Assimp material into an RGBA material.
 class Mapper {
  public:
-  Mapper(const aiScene& scene, const aiMaterial& from, long index, const std::string& path,
-         const OvGcAssetReport& report)
-      : scene_(scene), from_(from), index_(index), path_(path), report_(report) {}
+  Mapper(const aiScene& scene, const aiMaterial& from, long index, const std::string& name,
+         const std::string& path, const OvGcAssetReport& report)
+      : scene_(scene), from_(from), index_(index), path_(path), report_(report), name_(name) {}
 
   OvGcRGBAMaterial map() {
-    aiString name;
-    if (from_.Get(AI_MATKEY_NAME, name) == AI_SUCCESS) {
-      name_.assign(name.C_Str(), name.length);
-      to_.set_name(OvString(name_));
-    }
+    to_.set_name(OvString(name_));
     const Family family = family_of(path_);
     color(AI_MATKEY_COLOR_DIFFUSE, &OvGcRGBAMaterial::set_diffuse_color_rgba);
     color(AI_MATKEY_COLOR_AMBIENT, &OvGcRGBAMaterial::set_ambient_color_rgba);
@@ -90,7 +95,10 @@ class Mapper {
       to_.set_transparency(value);
     if (number(AI_MATKEY_REFRACTI, value)) to_.set_refraction(value);
     if (number(AI_MATKEY_REFLECTIVITY, value)) to_.set_reflection(value);
-    if (family == Family::GLTF && has(AI_MATKEY_METALLIC_FACTOR)) metallic_roughness();
+    if (family == Family::GLTF && has(AI_MATKEY_GLOSSINESS_FACTOR))
+      specular_glossiness();
+    else if (family == Family::GLTF && has(AI_MATKEY_METALLIC_FACTOR))
+      metallic_roughness();
     maps();
     int two_sided = 0;
     if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS && two_sided) to_.set_backface(2);
@@ -167,7 +175,7 @@ class Mapper {
   void metallic_roughness() {
     Rgba base{1, 1, 1, 1};
     color4(AI_MATKEY_BASE_COLOR, base);
-    double metallic = 1, roughness = 1, strength = 1, cutoff = 0.5, transmission = 0, ior = 1.5;
+    double metallic = 1, roughness = 1;
     number(AI_MATKEY_METALLIC_FACTOR, metallic);
     number(AI_MATKEY_ROUGHNESS_FACTOR, roughness);
     const double m = std::clamp(metallic, 0.0, 1.0);
@@ -179,10 +187,31 @@ class Mapper {
     }
     to_.set_diffuse_color_rgba(OvGcRGBAColor(diffuse[0], diffuse[1], diffuse[2], 1.0, ""));
     to_.set_specular_color_rgba(OvGcRGBAColor(specular[0], specular[1], specular[2], 1.0, ""));
+    to_.set_reflection(m);
+    gltf_common(roughness, base.a);
+    warn(
+        "metallic-roughness material: diffuse, specular, shininess, reflection and "
+        "transparency approximated from it");
+  }
+
+  /// KHR_materials_pbrSpecularGlossiness: Assimp gives its diffuse and specular factors
+  /// as the diffuse and specular colours, which stay; the roughness is 1 - glossiness.
+  void specular_glossiness() {
+    Rgba diffuse{1, 1, 1, 1};
+    color4(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+    double glossiness = 1;
+    number(AI_MATKEY_GLOSSINESS_FACTOR, glossiness);
+    gltf_common(1.0 - std::clamp(glossiness, 0.0, 1.0), diffuse.a);
+    warn("specular-glossiness material: shininess and transparency approximated from it");
+  }
+
+  /// What both glTF models share: shininess from the roughness, emission, transparency from
+  /// the alpha mode and the base alpha, refraction.
+  void gltf_common(double roughness, double alpha_of_base) {
     // The Blinn-Phong exponent of a microfacet roughness: alpha = roughness², n = 2/alpha² - 2.
     const double alpha = roughness * roughness;
     to_.set_shininess(alpha > 0 ? 2.0 / (alpha * alpha) - 2.0 : OvGcMaterial::SHININESS_MAX_);
-    to_.set_reflection(m);
+    double strength = 1, cutoff = 0.5, transmission = 0, ior = 1.5;
     Rgba emissive{};
     if (number(AI_MATKEY_EMISSIVE_INTENSITY, strength) &&
         color4(AI_MATKEY_COLOR_EMISSIVE, emissive))
@@ -193,16 +222,13 @@ class Mapper {
     if (from_.Get(AI_MATKEY_GLTF_ALPHAMODE, mode) == AI_SUCCESS) {
       const std::string_view text(mode.C_Str(), mode.length);
       number(AI_MATKEY_GLTF_ALPHACUTOFF, cutoff);
-      if (text == "BLEND") transparency = 1.0 - base.a;
-      if (text == "MASK") transparency = base.a < cutoff ? 1.0 : 0.0;
+      if (text == "BLEND") transparency = 1.0 - alpha_of_base;
+      if (text == "MASK") transparency = alpha_of_base < cutoff ? 1.0 : 0.0;
     }
     if (number(AI_MATKEY_TRANSMISSION_FACTOR, transmission))
       transparency = std::max(transparency, transmission);
     to_.set_transparency(transparency);
     if (!number(AI_MATKEY_REFRACTI, ior)) to_.set_refraction(ior);  // glTF's default
-    warn(
-        "metallic-roughness material: diffuse, specular, shininess, reflection and "
-        "transparency approximated from it");
   }
 
   /// The name of the texture of `type`, or empty: a file name as written, or for an image
@@ -249,31 +275,89 @@ class Mapper {
   const long index_;
   const std::string& path_;
   const OvGcAssetReport& report_;
-  std::string name_;
+  const std::string name_;
   OvGcRGBAMaterial to_;
 };
 
+/// The names of the scene's materials: each one's own, or for one without, "unnamed_" and
+/// its index, with '_' added until no other material has it.
+std::vector<std::string> material_names(const aiScene& scene) {
+  std::vector<std::string> names(scene.mNumMaterials);
+  std::set<std::string> taken;
+  for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
+    aiString name;
+    if (scene.mMaterials[i]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
+      names[i].assign(name.C_Str(), name.length);
+    taken.insert(names[i]);
+  }
+  for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
+    if (!names[i].empty()) continue;
+    names[i] = "unnamed_" + std::to_string(i);
+    while (taken.count(names[i])) names[i] += '_';
+    taken.insert(names[i]);
+  }
+  return names;
+}
+
 }  // namespace
+
+namespace ovgc::asset {
+
+bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char byte = 0;
+  struct stat status {};
+  ssize_t got = -1;
+  if (fd >= 0) {
+    do got = ::read(fd, &byte, 1);
+    while (got < 0 && errno == EINTR);
+  }
+  const int error = errno;
+  if (fd >= 0) {
+    if (::fstat(fd, &status) == 0) size = static_cast<std::uintmax_t>(status.st_size);
+    ::close(fd);
+  }
+  if (got >= 0) return true;
+  if (report)
+    report({OvGcAssetDiagnostic::ERROR,
+            -1,
+            {},
+            "cannot read '" + path + "': " + std::strerror(error),
+            OvGcAssetDiagnostic::UNREADABLE});
+  return false;
+}
+
+}  // namespace ovgc::asset
 
 bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                     const OvGcAssetReport& report) {
-  const auto error = [&report](const std::string& message) {
-    if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message});
+  const auto error = [&report](const std::string& message, OvGcAssetDiagnostic::Cause cause) {
+    if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
     return false;
   };
   try {
     materials.clear();
+    std::uintmax_t size = 0;
+    if (!ovgc::asset::probe(path, report, size)) return false;
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
+    // Assimp turns an exception into its error text, std::bad_alloc's included.
+    if (!scene && std::strcmp(importer.GetErrorString(), std::bad_alloc().what()) == 0)
+      throw std::bad_alloc();
     if (!scene)
-      return error(std::string("cannot read '") + path + "': " + importer.GetErrorString());
-    if (scene->mNumMaterials == 0 && report)
-      report({OvGcAssetDiagnostic::WARNING, -1, {}, "the file has no materials"});
+      return error("cannot read '" + path + "': " + importer.GetErrorString(),
+                   OvGcAssetDiagnostic::MALFORMED);
+    const std::vector<std::string> names = material_names(*scene);
+    if (std::all_of(names.begin(), names.end(),
+                    [](const std::string& name) { return name == AI_DEFAULT_MATERIAL_NAME; }))
+      return error("'" + path + "' holds no materials" +
+                       (names.empty() ? "" : " (only the default one Assimp adds)"),
+                   OvGcAssetDiagnostic::MALFORMED);
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-      materials.push_back(Mapper(*scene, *scene->mMaterials[i], i, path, report).map());
+      materials.push_back(Mapper(*scene, *scene->mMaterials[i], i, names[i], path, report).map());
     return true;
   } catch (const std::bad_alloc&) {
     materials.clear();
-    return error("out of memory");
+    return error("out of memory", OvGcAssetDiagnostic::OUT_OF_MEMORY);
   }
 }

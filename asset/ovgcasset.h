@@ -26,10 +26,17 @@
 struct OvGcAssetDiagnostic {
   /// How bad it is: an ERROR loses the file, a WARNING one property.
   enum Kind { WARNING, ERROR };
+  /// Why an error lost the file, for a program to choose its exit status by; NONE on a
+  /// warning. UNREADABLE: the file cannot be opened or read. MALFORMED: Assimp refused it,
+  /// or it holds no materials. IMPORTER_FAILED: the isolated importer crashed, ran out of
+  /// time or gave no valid answer. OUT_OF_MEMORY: memory ran out, in the caller or within
+  /// the isolated importer's limit.
+  enum Cause { NONE, UNREADABLE, MALFORMED, IMPORTER_FAILED, OUT_OF_MEMORY };
   Kind kind;            ///< WARNING or ERROR
   long material;        ///< the material's index in the file, from 0; -1 for the file
   std::string name;     ///< the material's name; empty for the file
   std::string message;  ///< what was found, for a person to read
+  Cause cause = NONE;   ///< set on every error
 };
 
 /// Receives each diagnostic as the reader meets it.
@@ -39,9 +46,43 @@ using OvGcAssetReport = std::function<void(const OvGcAssetDiagnostic&)>;
 /// (with the default material Assimp adds where a mesh has none), into `materials`, which
 /// is emptied first. Assimp is asked for no processing of the geometry, and logs nothing.
 /// Every value reaches the material through its setters, so the usual clamping holds; a
-/// NaN or infinite value in the file is left out with a warning. False, after an error
-/// diagnostic with Assimp's own message, when the file cannot be read; nothing is thrown.
+/// NaN or infinite value in the file is left out with a warning. A material without a name
+/// is named "unnamed_" and its index ("unnamed_3"), with '_' added until no other material
+/// of the file has that name. False, after one error diagnostic (Assimp's own message, or
+/// "out of memory"), when the file cannot be read, or when it holds no material but the
+/// one Assimp makes up (AI_DEFAULT_MATERIAL_NAME); nothing is thrown.
+///
+/// Assimp runs in the calling process: a hostile file can crash, abort or hang the caller,
+/// or take all its memory. Prefer OvGcAsset_read_isolated for files from elsewhere.
 OVGCASSET_API bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                                   const OvGcAssetReport& report = {});
+
+/// Limits of one isolated import; 0 takes the default, which grows with the file's size S.
+struct OvGcImportLimits {
+  /// Wall-clock time; by default 30 s + 1 s per MiB of S; at most 10⁶ s. NaN or a
+  /// negative value takes the default.
+  double seconds = 0;
+  /// Address space of the importer, in MiB; by default 1024 + 16 x S in MiB (rounded up).
+  /// Never more than the caller's own hard limit. Not applied where the library is built
+  /// with AddressSanitizer or ThreadSanitizer, which reserve terabytes of address space.
+  unsigned long megabytes = 0;
+};
+
+/// As OvGcAsset_read, with the same materials and diagnostics, but Assimp runs in a child
+/// process (the importer `ovgc-import`, installed in libexec/ovgc beside the library, or the
+/// program the environment variable OVGC_IMPORTER names) within `limits`, so no file can
+/// crash, hang or exhaust the caller. Safe in a multithreaded caller. A crash, an abort, a
+/// hang or a runaway allocation in the importer becomes the file's error: "the importer
+/// failed on this file: killed by signal 11", "the importer took more than 30 s" or "out of
+/// memory: the importer needed more than 1040 MB"; an answer that is cut short or garbled is
+/// the importer's failure too, and is never used.
+OVGCASSET_API bool OvGcAsset_read_isolated(const std::string& path,
+                                           std::vector<OvGcRGBAMaterial>& materials,
+                                           const OvGcAssetReport& report = {},
+                                           const OvGcImportLimits& limits = {});
+
+/// False where the library was built with AddressSanitizer or ThreadSanitizer, so the
+/// isolated importer's memory is not limited (its time still is).
+OVGCASSET_API bool OvGcAsset_limits_memory();
 
 #endif

@@ -1,13 +1,20 @@
 // Materials of real asset files written by other tools, from Debian's assimp-testmodels,
 // checked against readings that do not go through the code under test: the glTF JSON
-// itself, the project's own MTL reader for OBJ files, and values read by hand.
+// itself, the project's own MTL reader for OBJ files, and values read by hand. Then the
+// isolated read: its answer's stream, a stand-in importer that crashes, hangs or lies, and
+// the program's exit statuses.
 
 #include <ovgcasset.h>
 #include <ovgcmtl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +25,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "ovgcassetimpl.h"
 
 namespace {
 
@@ -39,12 +48,42 @@ struct Read {
   std::vector<OvGcAssetDiagnostic> diagnostics;
 };
 
-Read read(const std::string& path) {
+Read read(const std::string& path, bool isolated = false, const OvGcImportLimits& limits = {}) {
   Read r;
-  r.ok = OvGcAsset_read(path, r.materials,
-                        [&r](const OvGcAssetDiagnostic& d) { r.diagnostics.push_back(d); });
+  const OvGcAssetReport report = [&r](const OvGcAssetDiagnostic& d) { r.diagnostics.push_back(d); };
+  r.ok = isolated ? OvGcAsset_read_isolated(path, r.materials, report, limits)
+                  : OvGcAsset_read(path, r.materials, report);
   return r;
 }
+
+/// A file of the test's own, named after the test, the process and a count.
+std::string temp_file(const std::string& suffix, const std::string& content) {
+  static int count = 0;
+  const std::string path = ::testing::TempDir() + "ovgc_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(getpid()) + "_" + std::to_string(++count) + suffix;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+/// Expects one error for the file and nothing read.
+void expect_error(const Read& got, OvGcAssetDiagnostic::Cause cause, const std::string& start) {
+  EXPECT_FALSE(got.ok);
+  EXPECT_TRUE(got.materials.empty());
+  ASSERT_EQ(got.diagnostics.size(), 1u);
+  const OvGcAssetDiagnostic& d = got.diagnostics[0];
+  EXPECT_EQ(d.kind, OvGcAssetDiagnostic::ERROR);
+  EXPECT_EQ(d.cause, cause);
+  EXPECT_EQ(d.material, -1);
+  EXPECT_EQ(d.message.rfind(start, 0), 0u) << d.message;
+}
+
+/// Sets OVGC_IMPORTER for the life of the object.
+class Importer {
+ public:
+  explicit Importer(const char* program) { setenv("OVGC_IMPORTER", program, 1); }
+  ~Importer() { unsetenv("OVGC_IMPORTER"); }
+};
 
 bool have_models() { return std::filesystem::is_directory(kModels); }
 
@@ -243,28 +282,343 @@ TEST(Assets, ValuesReadByHand) {
 }
 
 TEST(Assets, BadFilesGiveAssimpsMessage) {
-  const std::string empty = ::testing::TempDir() + "ovgc_empty.gltf";
-  std::ofstream(empty).close();
-  const std::string junk = ::testing::TempDir() + "ovgc_junk.obj";
-  std::ofstream(junk) << "v 1 2\nf 1 2 3 4 5\n";
-  for (const std::string& path : {std::string("/nonexistent/model.gltf"), empty, junk}) {
-    SCOPED_TRACE(path);
-    const Read got = read(path);
-    EXPECT_FALSE(got.ok);
-    EXPECT_TRUE(got.materials.empty());
-    ASSERT_EQ(got.diagnostics.size(), 1u);
-    EXPECT_EQ(got.diagnostics[0].kind, OvGcAssetDiagnostic::ERROR);
-    EXPECT_EQ(got.diagnostics[0].material, -1);
-    EXPECT_EQ(got.diagnostics[0].message.rfind("cannot read '" + path + "': ", 0), 0u)
-        << got.diagnostics[0].message;
-    EXPECT_GT(got.diagnostics[0].message.size(), path.size() + 16);  // Assimp's own words
+  const std::string empty = temp_file(".gltf", "");
+  const std::string junk = temp_file(".obj", "v 1 2\nf 1 2 3 4 5\n");
+  const struct {
+    std::string path;
+    OvGcAssetDiagnostic::Cause cause;
+  } rows[] = {{"/nonexistent/model.gltf", OvGcAssetDiagnostic::UNREADABLE},
+              {::testing::TempDir(), OvGcAssetDiagnostic::UNREADABLE},  // a directory
+              {empty, OvGcAssetDiagnostic::MALFORMED},
+              {junk, OvGcAssetDiagnostic::MALFORMED}};
+  for (const bool isolated : {false, true}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.path + (isolated ? " isolated" : ""));
+      const Read got = read(r.path, isolated);
+      expect_error(got, r.cause, "cannot read '" + r.path + "': ");
+      ASSERT_FALSE(got.diagnostics.empty());
+      EXPECT_GT(got.diagnostics[0].message.size(), r.path.size() + 16);  // the reason
+    }
+    if (!have_models()) continue;
+    for (const char* name : {"invalid/empty.obj", "invalid/empty.3ds", "invalid/malformed.obj"}) {
+      SCOPED_TRACE(name);
+      expect_error(read(kModels + "/" + name, isolated), OvGcAssetDiagnostic::MALFORMED,
+                   "cannot read '");
+    }
   }
+  std::remove(empty.c_str());
+  std::remove(junk.c_str());
+}
+
+// A file whose only material is the one Assimp makes up reads as holding none.
+TEST(Assets, OnlyAssimpsDefaultMaterialIsAnError) {
+  const std::string stl = temp_file(".stl",
+                                    "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                                    "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n");
+  for (const bool isolated : {false, true}) {
+    SCOPED_TRACE(isolated);
+    expect_error(read(stl, isolated), OvGcAssetDiagnostic::MALFORMED,
+                 "'" + stl + "' holds no materials (only the default one Assimp adds)");
+    if (have_models())
+      expect_error(read(kModels + "/AMF/test1.amf", isolated), OvGcAssetDiagnostic::MALFORMED,
+                   "'" + kModels + "/AMF/test1.amf' holds no materials");
+  }
+  std::remove(stl.c_str());
+}
+
+// specgloss.gltf: three specular-glossiness materials, the last unnamed, and the unnamed
+// metallic-roughness default Assimp adds.
+TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
+  const std::string path = std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf";
+  const struct {
+    const char* name;
+    double diffuse[3], specular[3], shininess, transparency;
+  } rows[] = {
+      {"polished", {0.5, 0.25, 0.125}, {0.75, 0.5, 0.25}, 128, 0},  // glossiness 1
+      {"matte", {1, 1, 1}, {1, 1, 1}, 30, 0},          // glossiness 0.5: 2 / 0.5⁴ - 2
+      {"unnamed_2", {1, 1, 1}, {1, 1, 1}, 128, 0.75},  // BLEND, diffuse alpha 0.25
+      {"unnamed_3", {0, 0, 0}, {1, 1, 1}, 0, 0},       // Assimp's: metallic 1, roughness 1
+  };
+  for (const bool isolated : {false, true}) {
+    const Read got = read(path, isolated);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.materials.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const auto& r = rows[i];
+      const OvGcRGBAMaterial& m = got.materials[i];
+      SCOPED_TRACE(r.name);
+      EXPECT_EQ(m.get_name(), r.name);
+      expect_rgb(m.get_diffuse_color_rgba(), r.diffuse[0], r.diffuse[1], r.diffuse[2], "diffuse");
+      expect_rgb(m.get_specular_color_rgba(), r.specular[0], r.specular[1], r.specular[2],
+                 "specular");
+      expect_near(m.get_shininess(), r.shininess, "shininess");
+      expect_near(m.get_transparency(), r.transparency, "transparency");
+    }
+    // The diagnostics name each material as the material is named.
+    ASSERT_EQ(got.diagnostics.size(), std::size(rows));
+    for (const OvGcAssetDiagnostic& d : got.diagnostics)
+      EXPECT_EQ(d.name, rows[d.material].name) << d.message;
+  }
+}
+
+TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
+  nlohmann::json doc = nlohmann::json::parse(in);
+  doc["materials"] =
+      nlohmann::json::parse(R"([{"name": "unnamed_1"}, {}, {"name": "unnamed_1_"}])");
+  const std::string path = temp_file(".gltf", doc.dump());
+  const Read got = read(path);
+  ASSERT_TRUE(got.ok);
+  std::vector<std::string> names;
+  for (const OvGcRGBAMaterial& m : got.materials) names.emplace_back(m.get_name().view());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"unnamed_1", "unnamed_1__", "unnamed_1_", "unnamed_3"}));
+  std::remove(path.c_str());
+}
+
+namespace {
+
+/// A material with a value in every field that no default has, NaN and bytes a line-based
+/// stream would trip on included.
+OvGcRGBAMaterial unusual_material() {
+  OvGcRGBAMaterial m;
+  m.set_name(OvString(std::string("a b\nc\0d:", 9)));
+  m.set_diffuse_color_rgba(OvGcRGBAColor(0.1, std::nan(""), 0.3, 0.4, "d iffuse"));
+  m.set_ambient_color_rgba(OvGcRGBAColor(1.0 / 3, 0.5, 0.25, 0.125, ""));
+  m.set_specular_color_rgba(OvGcRGBAColor(4.9e-324, 0, 1, 1, "\n"));
+  m.set_emissive_color_rgba(OvGcRGBAColor(0.7, 0.8, 0.9, 0.0, "e"));
+  m.set_emitting_light_state(true);
+  m.set_shininess(0.1);
+  m.set_transparency(std::nan(""));
+  m.set_texture_properties(true, OvString("t.png"),
+                           static_cast<OvGcMaterial::texture_mode_type>(-7));
+  m.set_bumpmap_properties(true, OvString("b 1.png"), 0.3, 0.7);
+  m.set_reflection_properties(0.2, true, OvString("r.hdr"), true);
+  m.set_refraction(2.4);
+  m.set_backface(7);
+  m.set_cast_shadow_state(false);
+  m.set_receive_shadow_state(false);
+  m.set_special_material_id(4000000000u);
+  return m;
+}
+
+std::string answer_text(bool with_material) {
+  std::string text;
+  ovgc::asset::encode(text, {OvGcAssetDiagnostic::WARNING, 0, "a b\nc", "said\n", {}});
+  if (with_material) ovgc::asset::encode(text, unusual_material());
+  ovgc::asset::encode_end(text, true);
+  return text;
+}
+
+}  // namespace
+
+TEST(AssetAnswer, CarriesEveryFieldExactly) {
+  ovgc::asset::Answer answer;
+  ASSERT_TRUE(ovgc::asset::decode(answer_text(true), answer));
+  ASSERT_EQ(answer.materials.size(), 1u);
+  std::string again, want;
+  ovgc::asset::encode(again, answer.materials[0]);
+  ovgc::asset::encode(want, unusual_material());
+  EXPECT_EQ(again, want);  // every field, bit for bit
+  const OvGcRGBAMaterial& m = answer.materials[0];
+  EXPECT_EQ(m.get_name().view(), std::string_view("a b\nc\0d:", 9));
+  EXPECT_TRUE(std::isnan(m.get_diffuse_color_rgba().g()));
+  EXPECT_EQ(m.get_specular_color_rgba().r(), 4.9e-324);
+  EXPECT_EQ(m.get_ambient_color_rgba().r(), 1.0 / 3);
+  EXPECT_EQ(m.get_texture_mode(), -7);
+  EXPECT_EQ(m.get_special_material_id(), 4000000000u);
+  EXPECT_FALSE(m.is_casting_shadows());
+  ASSERT_EQ(answer.diagnostics.size(), 1u);
+  EXPECT_EQ(answer.diagnostics[0].name, "a b\nc");
+  EXPECT_TRUE(answer.read);
+}
+
+TEST(AssetAnswer, RefusesEveryCutAndAnythingAfterTheEnd) {
+  const std::string text = answer_text(true);
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    ovgc::asset::Answer answer;
+    EXPECT_FALSE(ovgc::asset::decode(std::string_view(text).substr(0, size), answer)) << size;
+  }
+  const struct {
+    std::string text;
+  } rows[] = {{text + "x"},
+              {text + "\n"},
+              {"E 0\n"},  // not read, and no error
+              {"D 1 2 -1 0: 0:\nM\nE 0\n"},
+              {"X 1\n"},
+              {"E 2\n"},
+              {"E  1\n"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    ovgc::asset::Answer answer;
+    EXPECT_FALSE(ovgc::asset::decode(r.text, answer));
+  }
+}
+
+// The stand-in importer: each way an importer can fail is the file's error, and no child
+// is left behind.
+TEST(AssetIsolated, ImporterFailuresBecomeTheFilesError) {
+  const Importer stand_in(OVGC_STAND_IN);
+  const std::string truncated = answer_text(true);
+  const struct {
+    std::string content;
+    OvGcImportLimits limits;
+    OvGcAssetDiagnostic::Cause cause;
+    std::string message;
+  } rows[] = {
+      {"crash",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: killed by signal 11"},
+      {"abort",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: killed by signal 6"},
+      {"hang",
+       {0.25, 0},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer took more than 0.25 s"},
+      {"allocate",
+       {0, 64},
+       OvGcAssetDiagnostic::OUT_OF_MEMORY,
+       "out of memory: the importer needed more than 64 MB"},
+      {"flood",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: its answer is longer than"},
+      {"exit",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: exit status 3"},
+      {"echo\n" + truncated.substr(0, truncated.size() - 3),
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: its answer is cut short or garbled"},
+      {"echo\n\x01\x80garbage\n",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: its answer is cut short or garbled"},
+      {"silent",
+       {},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer failed on this file: its answer is cut short or garbled"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.content.substr(0, 8));
+    if (r.cause == OvGcAssetDiagnostic::OUT_OF_MEMORY && !OvGcAsset_limits_memory()) continue;
+    const std::string path = temp_file(".x", r.content);
+    expect_error(read(path, true, r.limits), r.cause, r.message);
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // every child reaped
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(AssetIsolated, AnswerPassesToTheCaller) {
+  const Importer stand_in(OVGC_STAND_IN);
+  const std::string path = temp_file(".x", "echo\n" + answer_text(true));
+  const Read got = read(path, true);
+  EXPECT_TRUE(got.ok);
+  ASSERT_EQ(got.materials.size(), 1u);
+  std::string again, want;
+  ovgc::asset::encode(again, got.materials[0]);
+  ovgc::asset::encode(want, unusual_material());
+  EXPECT_EQ(again, want);
+  ASSERT_EQ(got.diagnostics.size(), 1u);
+  EXPECT_EQ(got.diagnostics[0].message, "said\n");
+  std::remove(path.c_str());
+}
+
+// Real files that Assimp itself cannot survive, read through the real importer.
+TEST(AssetIsolated, HostileFilesAreRefused) {
+  // Assimp reads this truncated PLY header for ever.
+  expect_error(read(std::string(OVGC_TEST_DATA) + "/asset/truncated.ply", true, {0.5, 0}),
+               OvGcAssetDiagnostic::IMPORTER_FAILED, "the importer took more than 0.5 s");
+  // A weight index of this cube (66 for 6) sends Assimp's MD5 reader out of bounds; under
+  // a sanitizer the importer reports it and exits.
+  expect_error(read(std::string(OVGC_TEST_DATA) + "/asset/mutated.md5mesh", true),
+               OvGcAssetDiagnostic::IMPORTER_FAILED,
+               OvGcAsset_limits_memory() ? "the importer failed on this file: killed by signal 11"
+                                         : "the importer failed on this file: ");
   if (!have_models()) return;
-  for (const char* name : {"invalid/empty.obj", "invalid/empty.3ds", "invalid/malformed.obj"}) {
-    SCOPED_TRACE(name);
-    const Read bad = read(kModels + "/" + name);
-    EXPECT_FALSE(bad.ok);
-    ASSERT_EQ(bad.diagnostics.size(), 1u);
-    EXPECT_EQ(bad.diagnostics[0].kind, OvGcAssetDiagnostic::ERROR);
+  if (!OvGcAsset_limits_memory()) GTEST_SKIP() << "no memory limit under a sanitizer";
+  // Left to itself Assimp takes 15.8 GB for these 309 bytes.
+  expect_error(read(kModels + "/invalid/OutOfMemory.off", true), OvGcAssetDiagnostic::OUT_OF_MEMORY,
+               "out of memory: the importer needed more than 1040 MB");
+  // The reader in the process, where Assimp catches the allocation failure itself.
+  const Importer stand_in(OVGC_STAND_IN);
+  const std::string path = temp_file(".x", "read\n" + kModels + "/invalid/OutOfMemory.off\n");
+  expect_error(read(path, true, {0, 256}), OvGcAssetDiagnostic::OUT_OF_MEMORY, "out of memory");
+  std::remove(path.c_str());
+}
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+/// Runs the program in a shell, after `prefix` there, with `importer` as the importer.
+Outcome run_tool(const std::string& arguments, const char* importer = nullptr,
+                 const std::string& prefix = "") {
+  const std::string err = temp_file(".err", "");
+  const std::string command = prefix +
+                              (importer ? std::string("OVGC_IMPORTER='") + importer + "' " : "") +
+                              "'" + OVGC_TOOL + "' " + arguments + " >/dev/null 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(err.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+}  // namespace
+
+TEST(AssetIsolated, TheProgramMapsCausesToStatuses) {
+  const std::string crash = temp_file(".x", "crash"), hang = temp_file(".x", "hang"),
+                    allocate = temp_file(".x", "allocate");
+  const struct {
+    std::string arguments;
+    int status;
+    std::string says;
+  } rows[] = {
+      {"materials '" + crash + "'", 2,
+       "ovgc: " + crash + ": error: the importer failed on this file: killed by signal 11\n"},
+      {"materials --mtl --import-seconds 0.25 '" + hang + "'", 2,
+       "ovgc: " + hang + ": error: the importer took more than 0.25 s\n"},
+      {"materials --import-megabytes 64 '" + allocate + "'", 4,
+       "ovgc: " + allocate + ": error: out of memory: the importer needed more than 64 MB\n"},
+      {"materials --diff '" + crash + "' '" + hang + "'", 2,
+       "ovgc: " + crash + ": error: the importer failed on this file: killed by signal 11\n"},
+      {"materials /nonexistent.gltf", 3,
+       "ovgc: cannot read '/nonexistent.gltf': No such file or directory\n"},
+      {"materials --import-seconds 0 '" + crash + "'", 2,
+       "ovgc: --import-seconds: '0' is not a number of seconds above 0\n"},
+      {"materials --import-megabytes 1.5 '" + crash + "'", 2,
+       "ovgc: --import-megabytes: '1.5' is not a whole number of MiB above 0\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.arguments);
+    if (r.status == 4 && !OvGcAsset_limits_memory()) continue;
+    const Outcome got = run_tool(r.arguments, OVGC_STAND_IN);
+    EXPECT_EQ(got.status, r.status);
+    EXPECT_EQ(got.err, r.says);
   }
+  if (OvGcAsset_limits_memory()) {  // the caller's own limit bounds the importer's
+    const Outcome got = run_tool("materials --import-megabytes 5000 '" + allocate + "'",
+                                 OVGC_STAND_IN, "ulimit -v 614400; ");
+    EXPECT_EQ(got.status, 4);
+    EXPECT_EQ(got.err, "ovgc: " + allocate +
+                           ": error: out of memory: the importer needed more than 600 MB\n");
+  }
+  if (have_models() && OvGcAsset_limits_memory()) {
+    const Outcome got = run_tool("materials '" + kModels + "/invalid/OutOfMemory.off'");
+    EXPECT_EQ(got.status, 4);
+    EXPECT_NE(got.err.find("error: out of memory: the importer needed more than"),
+              std::string::npos)
+        << got.err;
+  }
+  for (const std::string& path : {crash, hang, allocate}) std::remove(path.c_str());
 }

@@ -103,16 +103,20 @@ const char kDumpUsage[] =
 
 #ifdef OVGC_HAVE_ASSETS
 const char kMaterialsUsage[] =
-    "usage: ovgc materials [--level N] FILE\n"
-    "       ovgc materials --mtl FILE\n"
-    "       ovgc materials --diff [--tolerance T] A B\n"
+    "usage: ovgc materials [--level N] [LIMITS] FILE\n"
+    "       ovgc materials --mtl [LIMITS] FILE\n"
+    "       ovgc materials --diff [--tolerance T] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
     "COLLADA, 3DS, OBJ, PLY, Blender, ...). Dumps each one at level N (3 by default), or\n"
     "with --mtl writes them as a Wavefront material library; with --diff lists, material by\n"
     "material, the fields of A that differ from B's beyond the tolerance (1e-12 by default).\n"
+    "Assimp runs in a process of its own, so a file that crashes it is only an error. LIMITS:\n"
+    "--import-seconds S gives it S seconds (30 and 1 per MiB of the file by default), and\n"
+    "--import-megabytes M, M MiB of memory (1024 and 16 per MiB of the file by default).\n"
     "What was approximated or left out is said on standard error. Exit status: 1 when the\n"
-    "files differ, 2 when a file is not one Assimp reads, 3 when it cannot be read.\n"
+    "files differ, 2 when a file is not one Assimp reads or the importer failed on it, 3 when\n"
+    "it cannot be read, 4 when memory ran out.\n"
     "\n"
     "example: ovgc materials --mtl scene.gltf > scene.mtl\n";
 #endif
@@ -654,27 +658,59 @@ int run_mtl(const std::vector<std::string>& args) {
 }
 
 #ifdef OVGC_HAVE_ASSETS
-/// The materials of an asset file, or the status that ends the command.
-int read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials) {
-  // What Assimp would take for an unknown format, a directory say, is a read failure.
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) return io_failure("cannot open '" + path + "'", errno);
-  errno = 0;
-  probe.peek();
-  if (probe.bad()) return io_failure("cannot read '" + path + "'", errno);
-  const bool read = OvGcAsset_read(path, materials, [&path](const OvGcAssetDiagnostic& d) {
-    const std::string where = d.material >= 0 ? material_place(path, d.material, d.name) : path;
-    say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") + d.message);
-  });
-  return read ? 0 : kBadInput;
+/// The materials of an asset file, read by the isolated importer, or the status that ends
+/// the command.
+int read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+               const OvGcImportLimits& limits = {}) {
+  int status = 0;
+  const bool read = OvGcAsset_read_isolated(
+      path, materials,
+      [&path, &status](const OvGcAssetDiagnostic& d) {
+        if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
+          say(d.message);
+        } else {
+          const std::string where =
+              d.material >= 0 ? material_place(path, d.material, d.name) : path;
+          say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
+              d.message);
+        }
+        if (d.kind != OvGcAssetDiagnostic::ERROR) return;
+        const int cause = d.cause == OvGcAssetDiagnostic::UNREADABLE      ? kIoFailure
+                          : d.cause == OvGcAssetDiagnostic::OUT_OF_MEMORY ? kOutOfMemory
+                                                                          : kBadInput;
+        status = std::max(status, cause);
+      },
+      limits);
+  return read || status ? status : kBadInput;
 }
 
 int run_materials(const std::vector<std::string>& args) {
   tool::Arguments parsed;
   int status = 0, level = 3;
-  if (!parse(args, {{"--level", true}, {"--mtl", false}, {"--diff", false}, {"--tolerance", true}},
+  if (!parse(args,
+             {{"--level", true},
+              {"--mtl", false},
+              {"--diff", false},
+              {"--tolerance", true},
+              {"--import-seconds", true},
+              {"--import-megabytes", true}},
              kMaterialsUsage, parsed, status, &level))
     return status;
+  OvGcImportLimits limits;
+  if (parsed.has("--import-seconds")) {
+    const std::string& given = parsed.options["--import-seconds"];
+    std::string error;
+    if (!tool::parse_number(given, limits.seconds, error) || !(limits.seconds > 0) ||
+        limits.seconds > 1e6)
+      return fail("--import-seconds: '" + given + "' is not a number of seconds above 0");
+  }
+  if (parsed.has("--import-megabytes")) {
+    const std::string& given = parsed.options["--import-megabytes"];
+    long value = 0;
+    if (OvGc_parse_integer(given, value, 1, LONG_MAX) != OvGcNumberError::NONE)
+      return fail("--import-megabytes: '" + given + "' is not a whole number of MiB above 0");
+    limits.megabytes = static_cast<unsigned long>(value);
+  }
   std::vector<std::string> files = parsed.words;
   files.insert(files.end(), parsed.after_separator.begin(), parsed.after_separator.end());
   if (parsed.has("--diff")) {
@@ -682,7 +718,8 @@ int run_materials(const std::vector<std::string>& args) {
     if (!parse_tolerance(parsed, tolerance, status)) return status;
     if (files.size() != 2) return fail("materials --diff takes two files");
     std::vector<OvGcRGBAMaterial> a, b;
-    if ((status = read_asset(files[0], a)) || (status = read_asset(files[1], b))) return status;
+    if ((status = read_asset(files[0], a, limits)) || (status = read_asset(files[1], b, limits)))
+      return status;
     return diff(a, b, files[0], files[1], tolerance);
   }
   if (parsed.has("--mtl") && parsed.has("--level")) return fail("--mtl takes no --level");
@@ -690,7 +727,7 @@ int run_materials(const std::vector<std::string>& args) {
     return fail(files.empty() ? "materials needs a file"
                               : "materials takes one file; cannot place '" + files[1] + "'");
   std::vector<OvGcRGBAMaterial> materials;
-  if ((status = read_asset(files[0], materials))) return status;
+  if ((status = read_asset(files[0], materials, limits))) return status;
   OvJournal journal(std::cout);
   for (const OvGcRGBAMaterial& m : materials) {
     if (parsed.has("--mtl"))
