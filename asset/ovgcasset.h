@@ -73,8 +73,8 @@ struct OvGcImportLimits {
 /// program the environment variable OVGC_IMPORTER names) within `limits`, so no file can
 /// crash, hang or exhaust the caller. Safe in a multithreaded caller. A crash, an abort, a
 /// hang or a runaway allocation in the importer becomes the file's error: "the importer
-/// failed on this file: killed by signal 11", "the importer took more than 30 s" or "out of
-/// memory: the importer needed more than 1040 MB"; an answer that is cut short or garbled is
+/// failed on this file: killed by signal 11", "the importer took more than 30 s" or "the
+/// importer needed more than 1040 MB"; an answer that is cut short or garbled is
 /// the importer's failure too, and is never used.
 OVGCASSET_API bool OvGcAsset_read_isolated(const std::string& path,
                                            std::vector<OvGcRGBAMaterial>& materials,

@@ -188,9 +188,9 @@ std::string run(const std::string& path, double seconds, unsigned long megabytes
   if (WIFSIGNALED(status))
     return "the importer failed on this file: killed by signal " + std::to_string(WTERMSIG(status));
   if (WIFEXITED(status) && WEXITSTATUS(status) == ovgc::asset::kOutOfMemoryExit) {
-    cause = OvGcAssetDiagnostic::OUT_OF_MEMORY;
-    return megabytes ? "out of memory: the importer needed more than " + limit + " MB"
-                     : "out of memory";
+    // The file asked for more than it may have: its error, not the caller's memory.
+    return megabytes ? "the importer needed more than " + limit + " MB"
+                     : "the importer failed on this file: out of memory";
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "the importer failed on this file: exit status " + std::to_string(WEXITSTATUS(status));

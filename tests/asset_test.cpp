@@ -480,8 +480,8 @@ TEST(AssetIsolated, ImporterFailuresBecomeTheFilesError) {
        "the importer took more than 0.25 s"},
       {"allocate",
        {0, 64},
-       OvGcAssetDiagnostic::OUT_OF_MEMORY,
-       "out of memory: the importer needed more than 64 MB"},
+       OvGcAssetDiagnostic::IMPORTER_FAILED,
+       "the importer needed more than 64 MB"},
       {"flood",
        {},
        OvGcAssetDiagnostic::IMPORTER_FAILED,
@@ -543,8 +543,8 @@ TEST(AssetIsolated, HostileFilesAreRefused) {
   if (!have_models()) return;
   if (!OvGcAsset_limits_memory()) GTEST_SKIP() << "no memory limit under a sanitizer";
   // Left to itself Assimp takes 15.8 GB for these 309 bytes.
-  expect_error(read(kModels + "/invalid/OutOfMemory.off", true), OvGcAssetDiagnostic::OUT_OF_MEMORY,
-               "out of memory: the importer needed more than 1040 MB");
+  expect_error(read(kModels + "/invalid/OutOfMemory.off", true),
+               OvGcAssetDiagnostic::IMPORTER_FAILED, "the importer needed more than 1040 MB");
   // The reader in the process, where Assimp catches the allocation failure itself.
   const Importer stand_in(OVGC_STAND_IN);
   const std::string path = temp_file(".x", "read\n" + kModels + "/invalid/OutOfMemory.off\n");
@@ -588,8 +588,8 @@ TEST(AssetIsolated, TheProgramMapsCausesToStatuses) {
        "ovgc: " + crash + ": error: the importer failed on this file: killed by signal 11\n"},
       {"materials --mtl --import-seconds 0.25 '" + hang + "'", 2,
        "ovgc: " + hang + ": error: the importer took more than 0.25 s\n"},
-      {"materials --import-megabytes 64 '" + allocate + "'", 4,
-       "ovgc: " + allocate + ": error: out of memory: the importer needed more than 64 MB\n"},
+      {"materials --import-megabytes 64 '" + allocate + "'", 2,
+       "ovgc: " + allocate + ": error: the importer needed more than 64 MB\n"},
       {"materials --diff '" + crash + "' '" + hang + "'", 2,
        "ovgc: " + crash + ": error: the importer failed on this file: killed by signal 11\n"},
       {"materials /nonexistent.gltf", 3,
@@ -601,7 +601,7 @@ TEST(AssetIsolated, TheProgramMapsCausesToStatuses) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.arguments);
-    if (r.status == 4 && !OvGcAsset_limits_memory()) continue;
+    if (r.says.find(" MB") != std::string::npos && !OvGcAsset_limits_memory()) continue;
     const Outcome got = run_tool(r.arguments, OVGC_STAND_IN);
     EXPECT_EQ(got.status, r.status);
     EXPECT_EQ(got.err, r.says);
@@ -609,16 +609,13 @@ TEST(AssetIsolated, TheProgramMapsCausesToStatuses) {
   if (OvGcAsset_limits_memory()) {  // the caller's own limit bounds the importer's
     const Outcome got = run_tool("materials --import-megabytes 5000 '" + allocate + "'",
                                  OVGC_STAND_IN, "ulimit -v 614400; ");
-    EXPECT_EQ(got.status, 4);
-    EXPECT_EQ(got.err, "ovgc: " + allocate +
-                           ": error: out of memory: the importer needed more than 600 MB\n");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err, "ovgc: " + allocate + ": error: the importer needed more than 600 MB\n");
   }
   if (have_models() && OvGcAsset_limits_memory()) {
     const Outcome got = run_tool("materials '" + kModels + "/invalid/OutOfMemory.off'");
-    EXPECT_EQ(got.status, 4);
-    EXPECT_NE(got.err.find("error: out of memory: the importer needed more than"),
-              std::string::npos)
-        << got.err;
+    EXPECT_EQ(got.status, 2);
+    EXPECT_NE(got.err.find("error: the importer needed more than"), std::string::npos) << got.err;
   }
   for (const std::string& path : {crash, hang, allocate}) std::remove(path.c_str());
 }
