@@ -52,8 +52,8 @@ OVGC_API std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text,
 
 /// The ways OvGc_format_color writes a colour.
 enum class OvGcNotation {
-  OWN,  ///< the library's notation, in the colour's model, numbers in shortest form
-  HEX,  ///< `#rrggbb`, or `#rrggbbaa` when the alpha byte is below 255 (`#00000000` for 0)
+  OWN,       ///< the library's notation, in the colour's model, numbers in shortest form
+  HEX,       ///< `#rrggbb`, or `#rrggbbaa` when the alpha byte is below 255 (`#00000000` for 0)
   CSS_RGB,   ///< `rgb(255 128 0)`, or `rgb(255 128 0 / 0.5)` when alpha is below 1
   CSS_HSL,   ///< `hsl(30 100% 50%)`, or with ` / 0.5` when alpha is below 1
   CSS_NAME,  ///< the first CSS name (alphabetically) of what HEX writes (`transparent` for

@@ -217,7 +217,7 @@ TEST_F(RGBAMaterial, SameColourObjectIsEqualEvenWithNaN) {
     EXPECT_FALSE(m != m);
     EXPECT_TRUE((m.*c.get)().is_equal_to((m.*c.get)(), 1e-12));
     const OvGcRGBAMaterial copy(m);
-    EXPECT_FALSE(m == copy);  // two objects: the NaN fails
+    EXPECT_FALSE(m == copy);              // two objects: the NaN fails
     EXPECT_FALSE(m.is_equal_to(m, 0.0));  // the coefficients fail first
   }
 }
