@@ -31,9 +31,9 @@ std::string_view unsigned_plus(std::string_view word) {
   return word.substr(1);
 }
 
-/// Counts and sums about a number's text are held within ±kSaturated: far beyond the
-/// length of any text, so that a saturated exponent keeps the sign of every sum it enters,
-/// and no sum of two overflows.
+/// A number's digit counts and exponent are held within ±kSaturated: far beyond the length
+/// of any text, so that a saturated value keeps the sign of every sum it enters, and no sum
+/// of two overflows.
 constexpr long long kSaturated = 1LL << 61;
 
 long long saturated(long long v) { return std::min(std::max(v, -kSaturated), kSaturated); }
@@ -436,7 +436,7 @@ class Parser {
     while (open != std::string_view::npos) {
       const std::size_t close = text.find("*/", open + 2);
       if (close == std::string_view::npos)
-        return failed(quoted(text.substr(open)) + " is a comment without its end */");
+        return failed(quoted(text.substr(open)) + " is a comment with no closing */");
       open = text.find("/*", close + 2);
       storage.append(" ").append(text.substr(close + 2, open - (close + 2)));
     }

@@ -527,10 +527,11 @@ TEST(OvGcNotationParse, CommentsBetweenTheTokensOfFunctions) {
       {"hsl(30 /* ) */ 100% 50%)", "#ff8000"},
       {"hsl(/*/*/30 100% 50%)", "#ff8000"},
       {"rgb(1 2 3) /* after */", "#010203"},
+      {"rgb(1 2 3 /* a, b */)", "#010203"},  // a comma in a comment is no separator
       {"rgb(1 2 3) /* a */ --name n", "#010203 --name n"},
-      {"rgb(1 2 3 /* open", "error: '/* open' is a comment without its end */"},
-      {"rgb(1 2 3 /*/)", "error: '/*/)' is a comment without its end */"},
-      {"rgb(1 2 3) /* a */ /* b", "error: '/* b' is a comment without its end */"},
+      {"rgb(1 2 3 /* open", "error: '/* open' is a comment with no closing */"},
+      {"rgb(1 2 3 /*/)", "error: '/*/)' is a comment with no closing */"},
+      {"rgb(1 2 3) /* a */ /* b", "error: '/* b' is a comment with no closing */"},
       {"rgb(1 2 3 / * 1)", "error: rgb() takes one alpha after /"},
   };
   for (const auto& r : rows) {
@@ -561,7 +562,7 @@ TEST(OvGcNotationParse, MessagesQuoteAShortPrefix) {
       {"rgb(1, 2, " + big + ", 4, 5)",
        "'rgb(1, 2, " + forty.substr(10) + "...' takes three or four values separated by commas"},
       {"rgb(1 2 3) " + big, "cannot place " + cut + " after the colour"},
-      {"rgb(1 2 3 /*" + big, "'/*" + forty.substr(2) + "...' is a comment without its end */"},
+      {"rgb(1 2 3 /*" + big, "'/*" + forty.substr(2) + "...' is a comment with no closing */"},
       {accents, accents_cut +
                     " is not a colour (expected rgb, rgba or hls and components, #hex, rgb(), "
                     "hsl() or a CSS colour name)"},
