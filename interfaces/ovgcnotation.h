@@ -17,8 +17,9 @@ enum class OvGcNumberError { NONE, NOT_A_NUMBER, OUT_OF_RANGE };
 /// The one number syntax of every text the project reads: an optional sign (+ or -),
 /// decimal digits with an optional point and at least one digit, and an optional exponent
 /// (e or E, an optional sign, digits); the whole word, nothing else (no blanks, no inf,
-/// nan or hexadecimal). A value too small for a double becomes a subnormal or a zero of
-/// its sign, as it rounds; one too large is OUT_OF_RANGE. `value` is written only on NONE.
+/// nan or hexadecimal), its digits and exponent of any length. A value too small for a
+/// double becomes a subnormal or a zero of its sign, as it rounds; one too large is
+/// OUT_OF_RANGE. `value` is written only on NONE.
 OVGC_API OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept;
 
 /// An optional sign (+ or -) and decimal digits, the whole word; OUT_OF_RANGE outside
@@ -42,19 +43,21 @@ OVGC_API OvGcNumberError OvGc_parse_integer(std::string_view word, long& value, 
 /// range before the colour is made. A colour written without alpha is an OvGcRGBColor, or
 /// an OvGcHLSColor for hsl(); one with alpha is an OvGcRGBAColor, its components
 /// premultiplied by alpha, as the library's RGBA colours count them. CSS colours are
-/// unnamed unless `--name` follows. Numbers take the syntax of OvGc_parse_number.
+/// unnamed unless `--name` follows. Numbers take the syntax of OvGc_parse_number. In the
+/// CSS functions a comment (`/* ... */`) may stand between the tokens, as a blank does.
 /// Gives a new colour the caller owns, or null: then `error`, when given, says what was
-/// not understood (empty when memory ran out).
+/// not understood, quoting at most 40 bytes of the text (empty when memory ran out).
 OVGC_API std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text,
                                                      std::string* error = nullptr) noexcept;
 
 /// The ways OvGc_format_color writes a colour.
 enum class OvGcNotation {
-  OWN,  ///< the library's notation, in the colour's model, numbers in shortest form
-  HEX,  ///< `#rrggbb`, or `#rrggbbaa` when alpha is below 1 (`#00000000` for an alpha byte of 0)
+  OWN,       ///< the library's notation, in the colour's model, numbers in shortest form
+  HEX,       ///< `#rrggbb`, or `#rrggbbaa` when the alpha byte is below 255 (`#00000000` for 0)
   CSS_RGB,   ///< `rgb(255 128 0)`, or `rgb(255 128 0 / 0.5)` when alpha is below 1
   CSS_HSL,   ///< `hsl(30 100% 50%)`, or with ` / 0.5` when alpha is below 1
-  CSS_NAME,  ///< the first CSS name (alphabetically) of the colour's value, else as HEX
+  CSS_NAME,  ///< the first CSS name (alphabetically) of what HEX writes (`transparent` for
+             ///< `#00000000`), else as HEX
 };
 
 /// Writes `color` in `notation`, followed by ` --name NAME` when it has a name: line breaks
@@ -65,8 +68,9 @@ enum class OvGcNotation {
 /// is within 1e-12 of 0 as transparent black. HEX, CSS_RGB and CSS_NAME round each channel
 /// to 8 bits as CSS does (value × 255 to the nearest, halves up, and a value within 1e-12
 /// of a half step up, so that 0.1 computed as 0.09999999999999998 still gives 26);
-/// CSS_HSL writes hue, percentages and alpha to 12 significant digits. NaN counts as 0.
-/// Empty when memory ran out.
+/// CSS_HSL writes hue, percentages and alpha to 12 significant digits. In every notation a
+/// NaN component counts as 0, before any conversion (OWN writes `0`), so that each text
+/// reads back. Empty when memory ran out.
 OVGC_API std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept;
 
 /// The same text written into `out`, whose storage is reused, so that formatting colour
@@ -78,7 +82,8 @@ OVGC_API bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation,
 /// The straight red, green and blue of any colour, and its alpha, as the CSS notations
 /// write them: an RGB colour's components with alpha 1, an HLS colour converted, an RGBA
 /// colour's divided by its alpha and capped at 1 (transparent black for an alpha within
-/// 1e-12 of 0), and opaque black for a class of colour the library does not know.
+/// 1e-12 of 0), and opaque black for a class of colour the library does not know. A NaN
+/// component goes through as the conversions take it (the notations count it as 0 first).
 OVGC_API void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept;
 
 /// A channel in [0, 1] as 8 bits, as HEX and CSS_RGB round it (above); NaN is 0.

@@ -134,8 +134,8 @@ class Reader {
     const std::string_view first = next_word(peek);
     if (same_letters(first, "spectral") || same_letters(first, "xyz"))
       return warn([&] {
-        return "'" + std::string(keyword) + " " + std::string(first) +
-               "' cannot be held by the material, skipped";
+        return quoted(std::string(keyword) + " " + std::string(first)) +
+               " cannot be held by the material, skipped";
       });
     double v[3];
     int count = 0;

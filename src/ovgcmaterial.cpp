@@ -110,11 +110,13 @@ bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance
   // Two materials of exactly the RGBA class hold their colours as RGBA members: those are
   // compared directly, without two virtual getters and a type test per colour. The C++
   // type decides, so a subclass (with or without a type of its own) keeps its getters.
+  // As the colour's own comparison does, one and the same colour is equal to itself.
   if (ovgc::is_exactly<OvGcRGBAMaterial>(a) && ovgc::is_exactly<OvGcRGBAMaterial>(b)) {
     const auto& x = static_cast<const OvGcRGBAMaterial&>(a);
     const auto& y = static_cast<const OvGcRGBAMaterial&>(b);
+    const bool one = &x == &y;  // then each colour is one object
     const auto same = [&](std::size_t i, const OvGcRGBAColor& p, const OvGcRGBAColor& q) {
-      return visit(kColors[i].label, ovgc::rgba_equal(p, q, tolerance));
+      return visit(kColors[i].label, one || ovgc::rgba_equal(p, q, tolerance));
     };
     return same(0, x.get_diffuse_color_rgba(), y.get_diffuse_color_rgba()) &&
            same(1, x.get_specular_color_rgba(), y.get_specular_color_rgba()) &&

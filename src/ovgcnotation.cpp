@@ -1,5 +1,6 @@
 #include "ovgcnotation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,31 +31,40 @@ std::string_view unsigned_plus(std::string_view word) {
   return word.substr(1);
 }
 
-/// The power of ten of a well-formed number's first significant digit, with its exponent;
+/// A number's digit counts and exponent are held within ±kSaturated: far beyond the length
+/// of any text, so that a saturated value keeps the sign of every sum it enters, and no sum
+/// of two overflows.
+constexpr long long kSaturated = 1LL << 61;
+
+long long saturated(long long v) { return std::min(std::max(v, -kSaturated), kSaturated); }
+
+/// The power of ten of a well-formed number's first significant digit, with its exponent,
+/// exact for digits and exponents of any length (saturated beyond any double's range);
 /// only called for a number out of a double's range, so its digits are not all 0.
-long decimal_magnitude(std::string_view word) {
+long long decimal_magnitude(std::string_view word) {
   std::size_t at = word[0] == '-' ? 1 : 0;
-  long before_point = 0, leading_zeros = 0;
+  long long before_point = 0, leading_zeros = 0;
   bool point = false, significant = false;
   for (; at < word.size() && word[at] != 'e' && word[at] != 'E'; ++at) {
     if (word[at] == '.') {
       point = true;
     } else if (significant || word[at] != '0') {
       significant = true;
-      if (!point) ++before_point;
+      if (!point) before_point = saturated(before_point + 1);
     } else if (point) {
-      ++leading_zeros;
+      leading_zeros = saturated(leading_zeros + 1);
     }
   }
-  long exponent = 0;
+  long long exponent = 0;
   if (at < word.size()) {
     ++at;
     const bool negative = word[at] == '-';
     if (word[at] == '-' || word[at] == '+') ++at;
-    for (; at < word.size() && exponent < 100000; ++at) exponent = exponent * 10 + (word[at] - '0');
+    for (; at < word.size(); ++at)
+      exponent = exponent < kSaturated / 10 ? exponent * 10 + (word[at] - '0') : kSaturated;
     if (negative) exponent = -exponent;
   }
-  return (before_point > 0 ? before_point - 1 : -leading_zeros - 1) + exponent;
+  return saturated(before_point > 0 ? before_point - 1 : -leading_zeros - 1) + exponent;
 }
 
 /// The number at the start of `text`, by the rules of OvGc_parse_number; `used` is how many
@@ -417,6 +427,23 @@ class Parser {
     return true;
   }
 
+  /// Makes each CSS comment (`/*` to `*/`) of `text` a blank, as CSS reads one between
+  /// tokens: `text` then views `storage`. False, having failed, when a comment has no end.
+  bool uncomment(std::string_view& text, std::string& storage) {
+    std::size_t open = text.find("/*");
+    if (open == std::string_view::npos) return true;
+    storage.assign(text.substr(0, open));
+    while (open != std::string_view::npos) {
+      const std::size_t close = text.find("*/", open + 2);
+      if (close == std::string_view::npos)
+        return failed(quoted(text.substr(open)) + " is a comment with no closing */");
+      open = text.find("/*", close + 2);
+      storage.append(" ").append(text.substr(close + 2, open - (close + 2)));
+    }
+    text = storage;
+    return true;
+  }
+
   Values function(std::string_view head, std::string_view rest) {
     Values v;
     const bool rgb = same_letters(head, "rgb") || same_letters(head, "rgba");
@@ -426,6 +453,8 @@ class Parser {
            " is not a colour function this library reads (rgb(), rgba(), hsl(), hsla())");
       return v;
     }
+    std::string uncommented;
+    if (!uncomment(rest, uncommented)) return v;
     const std::size_t close = rest.find(')');
     if (close == std::string_view::npos) {
       fail(quoted(std::string(head) + "(") + " has no closing parenthesis");
@@ -547,68 +576,96 @@ void append_hex(std::string& out, int byte) {
   out += digits[byte & 15];
 }
 
+/// A colour's stored components, in its model.
+struct Components {
+  enum Model { UNKNOWN, RGB, RGBA, HLS } model = UNKNOWN;
+  int count = 0;
+  double c[4] = {};  // r, g, b (and a) or h, l, s
+};
+
+/// With `written`, each NaN counts as 0, as every notation writes it.
+Components components(const OvGcColor& color, bool written) {
+  Components k;
+  const auto take = [&](Components::Model model, std::initializer_list<double> values) {
+    k.model = model;
+    for (double v : values) k.c[k.count++] = written && std::isnan(v) ? 0.0 : v;
+  };
+  if (const auto* c = ovgc::as_class<OvGcRGBColor>(color))
+    take(Components::RGB, {c->r(), c->g(), c->b()});
+  else if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color))
+    take(Components::RGBA, {c->r(), c->g(), c->b(), c->a()});
+  else if (const auto* c = ovgc::as_class<OvGcHLSColor>(color))
+    take(Components::HLS, {c->h(), c->l(), c->s()});
+  return k;
+}
+
+/// The straight sRGB values and alpha of the components, as OvGc_straight_rgb says.
+void straight(const Components& k, double rgb[3], double& alpha) {
+  alpha = k.model == Components::RGBA ? k.c[3] : 1.0;
+  rgb[0] = k.c[0], rgb[1] = k.c[1], rgb[2] = k.c[2];
+  if (k.model == Components::HLS)
+    ovgc::hls_to_rgb(k.c[0], k.c[1], k.c[2], rgb);
+  else if (k.model == Components::RGBA && !ovgc::rgba_to_rgb(k.c[0], k.c[1], k.c[2], alpha, rgb))
+    rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
+}
+
 /// The library's own notation of `color` into `out`.
 void own(const OvGcColor& color, std::string& out) {
   // A model and four numbers in their longest form, written in place and copied out once.
   char text[4 + 4 * 25];
   char* end = text;
-  const auto put = [&end, &text](const char* model, std::initializer_list<double> values) {
-    for (; *model; ++model) *end++ = *model;
-    for (double v : values) {
-      *end++ = ' ';
-      end = std::to_chars(end, text + sizeof text, v).ptr;
-    }
-  };
-  if (const auto* rgb = ovgc::as_class<OvGcRGBColor>(color))
-    put("rgb", {rgb->r(), rgb->g(), rgb->b()});
-  else if (const auto* rgba = ovgc::as_class<OvGcRGBAColor>(color))
-    put("rgba", {rgba->r(), rgba->g(), rgba->b(), rgba->a()});
-  else if (const auto* hls = ovgc::as_class<OvGcHLSColor>(color))
-    put("hls", {hls->h(), hls->l(), hls->s()});
+  const Components k = components(color, true);
+  static constexpr const char* kModels[] = {"", "rgb", "rgba", "hls"};
+  for (const char* m = kModels[k.model]; *m; ++m) *end++ = *m;
+  for (int i = 0; i < k.count; ++i) {
+    *end++ = ' ';
+    end = std::to_chars(end, text + sizeof text, k.c[i]).ptr;
+  }
   out.assign(text, end);
 }
 
 std::string css(const OvGcColor& color, OvGcNotation notation) {
+  const Components k = components(color, true);
   double rgb[3], alpha;
-  OvGc_straight_rgb(color, rgb, alpha);
-  const int bytes[3] = {OvGc_channel_byte(rgb[0]), OvGc_channel_byte(rgb[1]),
-                        OvGc_channel_byte(rgb[2])};
-  const bool opaque = !(alpha < 1.0);
-  if (notation == OvGcNotation::CSS_NAME) {
-    if (alpha == 0.0) return "transparent";
-    const std::uint32_t value =
-        static_cast<std::uint32_t>(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
-    if (opaque)
-      for (const Named& n : kNamed)
-        if (n.rgb == value) return n.name;
-  }
-  std::string out;
-  if (notation == OvGcNotation::CSS_RGB) {
-    out = "rgb(";
-    for (int i = 0; i < 3; ++i) out.append(i ? " " : "").append(std::to_string(bytes[i]));
-    if (!opaque) append_number(out.append(" / "), alpha);
-    return out + ")";
-  }
+  straight(k, rgb, alpha);
   if (notation == OvGcNotation::CSS_HSL) {
     double hls[3];
-    if (const auto* c = ovgc::as_class<OvGcHLSColor>(color))
-      hls[0] = c->h(), hls[1] = c->l(), hls[2] = c->s();
+    if (k.model == Components::HLS)
+      hls[0] = k.c[0], hls[1] = k.c[1], hls[2] = k.c[2];
     else
       ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], hls);
-    for (double& v : hls) v = std::isnan(v) ? 0.0 : v;
-    out = "hsl(";
+    std::string out = "hsl(";
     append_number(out, wrapped_hue(hls[0]), 12);
     append_number(out.append(" "), hls[2] * 100.0, 12);
     append_number(out.append("% "), hls[1] * 100.0, 12);
     out += '%';
-    if (!opaque) append_number(out.append(" / "), alpha, 12);
+    if (alpha < 1.0) append_number(out.append(" / "), alpha, 12);
     return out + ")";
   }
-  // With an alpha byte of 0 the channels would not survive reading: transparent black.
+  if (notation == OvGcNotation::CSS_RGB) {
+    std::string out = "rgb(";
+    for (int i = 0; i < 3; ++i)
+      out.append(i ? " " : "").append(std::to_string(OvGc_channel_byte(rgb[i])));
+    if (alpha < 1.0) append_number(out.append(" / "), alpha);
+    return out + ")";
+  }
+  // HEX, and CSS_NAME which names what HEX writes: the bytes decide, as they read back. An
+  // alpha byte of 255 is opaque; with one of 0 the channels would not survive reading, so
+  // the colour is transparent black.
   const int alpha_byte = OvGc_channel_byte(alpha);
-  out = "#";
-  for (int b : bytes) append_hex(out, opaque || alpha_byte ? b : 0);
-  if (!opaque) append_hex(out, alpha_byte);
+  int bytes[3] = {};
+  if (alpha_byte)
+    for (int i = 0; i < 3; ++i) bytes[i] = OvGc_channel_byte(rgb[i]);
+  if (notation == OvGcNotation::CSS_NAME) {
+    if (alpha_byte == 0) return "transparent";
+    const auto value = static_cast<std::uint32_t>(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
+    if (alpha_byte == 255)
+      for (const Named& n : kNamed)
+        if (n.rgb == value) return n.name;
+  }
+  std::string out = "#";
+  for (int b : bytes) append_hex(out, b);
+  if (alpha_byte != 255) append_hex(out, alpha_byte);
   return out;
 }
 
@@ -678,17 +735,7 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
 }
 
 void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept {
-  alpha = 1.0;
-  rgb[0] = rgb[1] = rgb[2] = 0.0;
-  if (const auto* c = ovgc::as_class<OvGcRGBColor>(color)) {
-    rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
-  } else if (const auto* c = ovgc::as_class<OvGcHLSColor>(color)) {
-    ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
-  } else if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color)) {
-    alpha = c->a();
-    if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), c->a(), rgb))
-      rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
-  }
+  straight(components(color, false), rgb, alpha);
 }
 
 int OvGc_channel_byte(double channel) noexcept {

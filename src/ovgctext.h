@@ -57,8 +57,18 @@ inline std::string_view extension(std::string_view path) {
                                                            : path.substr(dot + 1);
 }
 
-/// The word in single quotes, for a message.
-inline std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+/// How much of a text a message quotes.
+constexpr std::size_t kQuotedBytes = 40;
+
+/// The word in single quotes, for a message: whole up to kQuotedBytes bytes, else its
+/// first ones, cut before a UTF-8 sequence that would not fit, and "...". A message stays
+/// short whatever the input holds.
+inline std::string quoted(std::string_view word) {
+  if (word.size() <= kQuotedBytes) return "'" + std::string(word) + "'";
+  std::size_t cut = kQuotedBytes;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
+  return "'" + std::string(word.substr(0, cut)) + "...'";
+}
 
 }  // namespace ovgc::text
 

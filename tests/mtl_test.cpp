@@ -522,3 +522,21 @@ TEST(MtlFiles, NumbersAsTheProgramReadsThem) {
   EXPECT_EQ(got.diagnostics[0].line, 5);
   EXPECT_EQ(got.diagnostics[0].message, "'illum' takes one integer");
 }
+
+TEST(MtlFiles, MessagesQuoteAShortPrefix) {
+  const std::string word(60000, 'k'), cut = "'" + std::string(40, 'k') + "...'";
+  const struct {
+    std::string line;
+    std::string message;
+  } rows[] = {
+      {word + " 1", "unknown statement " + cut + ", skipped"},
+      {"map_Kd -" + word + " t.png",
+       "unknown option '-" + std::string(39, 'k') + "...' of 'map_Kd'"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.message.substr(0, 30));
+    const Read got = read_text("newmtl m\n" + r.line + "\n");
+    ASSERT_EQ(got.diagnostics.size(), 1u);
+    EXPECT_EQ(got.diagnostics[0].message, r.message);
+  }
+}

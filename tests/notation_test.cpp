@@ -401,3 +401,174 @@ TEST(OvGcSrgb, ColoursOfEveryModelKeepModelNameAndAlpha) {
   EXPECT_EQ(h->h(), 0.0);
   EXPECT_EQ(h->l(), OvGc_linear_to_srgb(0.5) / 2);
 }
+
+TEST(OvGcNumber, DigitsAndExponentsOfAnyLength) {
+  using E = OvGcNumberError;
+  const std::string zeros(100001, '0'), nines(30, '9');
+  const struct {
+    std::string word;
+    E error;
+    double value;
+  } rows[] = {
+      {"0." + zeros + "1e1000000", E::OUT_OF_RANGE, 0},  // 1e899998
+      {"-0." + zeros + "1e1000000", E::OUT_OF_RANGE, 0},
+      {"1e-800000", E::NONE, 0.0},
+      {"-1e-800000", E::NONE, -0.0},
+      {"1" + zeros + "e-800000", E::NONE, 0.0},  // 1e-699999
+      {"-1" + zeros + "e-800000", E::NONE, -0.0},
+      {"1" + zeros + "e-100001", E::NONE, 1.0},
+      {"0." + zeros + "1e100010", E::NONE, 1e8},
+      {"1e" + zeros + "1", E::NONE, 10.0},
+      {"1e" + nines, E::OUT_OF_RANGE, 0},
+      {"1e+" + nines, E::OUT_OF_RANGE, 0},
+      {"1e-" + nines, E::NONE, 0.0},
+      {"1" + zeros + "e-" + nines, E::NONE, 0.0},
+      {"0." + zeros + "1e" + nines, E::OUT_OF_RANGE, 0},
+      {"0e" + nines, E::NONE, 0.0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.word.size() > 24
+                     ? r.word.substr(0, 12) + "..." + r.word.substr(r.word.size() - 12)
+                     : r.word);
+    double value = 42.0;
+    EXPECT_EQ(OvGc_parse_number(r.word, value), r.error);
+    const double want = r.error == E::NONE ? r.value : 42.0;
+    EXPECT_EQ(std::memcmp(&value, &want, sizeof value), 0) << value;
+  }
+  // The same numbers where a colour's components are read in place.
+  const std::string huge = "0." + zeros + "1e1000000", tiny = "1" + zeros + "e-800000";
+  EXPECT_EQ(as_hex("rgb " + huge + " 0.5 0.5"),
+            "error: '0." + std::string(38, '0') + "...' is out of the range of a double");
+  EXPECT_EQ(as_hex("rgb " + tiny + " 0.5 0.5"), "#008080");
+  EXPECT_EQ(as_hex("rgb(" + tiny + " 128 0)"), "#008000");
+  EXPECT_EQ(as_hex("hsl(" + tiny + "deg 100% 50%)"), "#ff0000");
+}
+
+TEST(OvGcNotationFormat, NaNCountsAsZeroInEveryNotationAndReadsBack) {
+  const OvGcHLSColor hls(kNaN, 0.5, 0.5, "");
+  OvGcRGBAColor rgba(1, 0, 0, 1, "");
+  rgba.set_g(kNaN);
+  OvGcRGBAColor no_alpha(0.5, 0.5, 0.5, 1, "");
+  no_alpha.set_a(kNaN);
+  const OvGcRGBColor rgb(kNaN, 0.5, 1, "");
+  const struct {
+    const OvGcColor& color;
+    OvGcNotation notation;
+    const char* text;
+  } rows[] = {
+      {hls, OvGcNotation::OWN, "hls 0 0.5 0.5"},
+      {hls, OvGcNotation::HEX, "#bf4040"},
+      {hls, OvGcNotation::CSS_RGB, "rgb(191 64 64)"},
+      {hls, OvGcNotation::CSS_HSL, "hsl(0 50% 50%)"},
+      {hls, OvGcNotation::CSS_NAME, "#bf4040"},
+      {rgba, OvGcNotation::OWN, "rgba 1 0 0 1"},
+      {rgba, OvGcNotation::HEX, "#ff0000"},
+      {rgba, OvGcNotation::CSS_RGB, "rgb(255 0 0)"},
+      {rgba, OvGcNotation::CSS_HSL, "hsl(0 100% 50%)"},
+      {rgba, OvGcNotation::CSS_NAME, "red"},
+      {no_alpha, OvGcNotation::OWN, "rgba 0.5 0.5 0.5 0"},
+      {no_alpha, OvGcNotation::HEX, "#00000000"},
+      {no_alpha, OvGcNotation::CSS_RGB, "rgb(0 0 0 / 0)"},
+      {no_alpha, OvGcNotation::CSS_HSL, "hsl(0 0% 0% / 0)"},
+      {no_alpha, OvGcNotation::CSS_NAME, "transparent"},
+      {rgb, OvGcNotation::OWN, "rgb 0 0.5 1"},
+      {rgb, OvGcNotation::HEX, "#0080ff"},
+      {rgb, OvGcNotation::CSS_RGB, "rgb(0 128 255)"},
+      {rgb, OvGcNotation::CSS_NAME, "#0080ff"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::string text = OvGc_format_color(r.color, r.notation);
+    EXPECT_EQ(text, r.text);
+    std::string error;
+    const std::unique_ptr<OvGcColor> back = OvGc_parse_color(text, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(OvGc_format_color(*back, r.notation), text);
+  }
+}
+
+TEST(OvGcNotationFormat, TheAlphaByteDecidesBetweenOpaqueAndTransparent) {
+  const auto orange = [](double a) { return OvGcRGBAColor(a, a * 128 / 255.0, 0, a, ""); };
+  const struct {
+    double alpha;
+    OvGcNotation notation;
+    const char* text;
+  } rows[] = {
+      {0.999, OvGcNotation::HEX, "#ff8000"},  // the alpha byte is 255
+      {254.5 / 255, OvGcNotation::HEX, "#ff8000"},
+      {0.998, OvGcNotation::HEX, "#ff8000fe"},
+      {0.999, OvGcNotation::CSS_RGB, "rgb(255 128 0 / 0.999)"},  // alpha as it is
+      {0.999, OvGcNotation::CSS_NAME, "#ff8000"},
+      {0.001, OvGcNotation::HEX, "#00000000"},  // the alpha byte is 0
+      {0.001, OvGcNotation::CSS_NAME, "transparent"},
+      {0.5, OvGcNotation::CSS_NAME, "#ff800080"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::string text = OvGc_format_color(orange(r.alpha), r.notation);
+    EXPECT_EQ(text, r.text);
+    const std::unique_ptr<OvGcColor> back = OvGc_parse_color(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(OvGc_format_color(*back, r.notation), text);
+  }
+  const OvGcRGBAColor almost_red(0.999, 0, 0, 0.999, "");
+  EXPECT_EQ(OvGc_format_color(almost_red, OvGcNotation::CSS_NAME), "red");
+}
+
+TEST(OvGcNotationParse, CommentsBetweenTheTokensOfFunctions) {
+  const struct {
+    const char* text;
+    const char* hex;
+  } rows[] = {
+      {"rgb(/* c */ 1 2 3)", "#010203"},
+      {"rgb(255/**/128/* g */0)", "#ff8000"},
+      {"rgb(255, /* g */ 128, 0 /* b */)", "#ff8000"},
+      {"rgb(255 128 0 /* alpha */ / /**/ 0.5)", "#ff800080"},
+      {"hsl(30 /* ) */ 100% 50%)", "#ff8000"},
+      {"hsl(/*/*/30 100% 50%)", "#ff8000"},
+      {"rgb(1 2 3) /* after */", "#010203"},
+      {"rgb(1 2 3 /* a, b */)", "#010203"},  // a comma in a comment is no separator
+      {"rgb(1 2 3) /* a */ --name n", "#010203 --name n"},
+      {"rgb(1 2 3 /* open", "error: '/* open' is a comment with no closing */"},
+      {"rgb(1 2 3 /*/)", "error: '/*/)' is a comment with no closing */"},
+      {"rgb(1 2 3) /* a */ /* b", "error: '/* b' is a comment with no closing */"},
+      {"rgb(1 2 3 / * 1)", "error: rgb() takes one alpha after /"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(as_hex(r.text), r.hex);
+  }
+}
+
+TEST(OvGcNotationParse, MessagesQuoteAShortPrefix) {
+  const std::string big(10 << 20, '7');
+  const std::string forty(40, '7'), cut = "'" + forty + "...'";
+  std::string accents = "a";
+  for (int i = 0; i < 30; ++i) accents += "\xc3\xa9";  // é: byte 40 is inside one
+  std::string accents_cut = "'a";
+  for (int i = 0; i < 19; ++i) accents_cut += "\xc3\xa9";
+  accents_cut += "...'";
+  const struct {
+    std::string text;
+    std::string message;
+  } rows[] = {
+      {"rgb " + forty.substr(1) + "x 0 0", "'" + forty.substr(1) + "x' is not a number"},
+      {"rgb " + forty + "x 0 0", cut + " is not a number"},  // 41 bytes
+      {"rgb " + big + "x 0 0", cut + " is not a number"},
+      {"rgb 1 1 1 " + big, "rgb takes 3 components; cannot place " + cut},
+      {"#" + big, "'#" + forty.substr(1) +
+                      "...' is not a hex colour (#rgb, #rgba, #rrggbb or "
+                      "#rrggbbaa)"},
+      {"rgb(1, 2, " + big + ", 4, 5)",
+       "'rgb(1, 2, " + forty.substr(10) + "...' takes three or four values separated by commas"},
+      {"rgb(1 2 3) " + big, "cannot place " + cut + " after the colour"},
+      {"rgb(1 2 3 /*" + big, "'/*" + forty.substr(2) + "...' is a comment with no closing */"},
+      {accents, accents_cut +
+                    " is not a colour (expected rgb, rgba or hls and components, #hex, rgb(), "
+                    "hsl() or a CSS colour name)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.message);
+    EXPECT_EQ(as_hex(r.text), "error: " + r.message);
+  }
+}

@@ -206,3 +206,18 @@ TEST_F(RGBAMaterial, EqualityOfSubclassesGoesThroughTheirGetters) {
   other.set_emissive_color_rgba(RGBA(0, 0, 0.5, 1, ""));
   EXPECT_FALSE(plain == other);
 }
+
+TEST_F(RGBAMaterial, SameColourObjectIsEqualEvenWithNaN) {
+  // Each colour compares as the colour does: one and the same object is equal to itself.
+  for (const auto& c : kColors) {
+    SCOPED_TRACE(c.name);
+    OvGcRGBAMaterial m;
+    (m.*c.rgba)().set_g(kNaN);
+    EXPECT_TRUE(m == m);
+    EXPECT_FALSE(m != m);
+    EXPECT_TRUE((m.*c.get)().is_equal_to((m.*c.get)(), 1e-12));
+    const OvGcRGBAMaterial copy(m);
+    EXPECT_FALSE(m == copy);              // two objects: the NaN fails
+    EXPECT_FALSE(m.is_equal_to(m, 0.0));  // the coefficients fail first
+  }
+}
