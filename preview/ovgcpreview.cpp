@@ -171,6 +171,10 @@ bool load_texture(const std::string& path, int size, Texture& texture, std::stri
     return false;
   }
   if (!(problem = too_large(path, width, height)).empty()) return false;
+  if (width < 1 || height < 1) {  // as a PNM header cut short reads
+    problem = "texture '" + path + "' has no pixels";
+    return false;
+  }
   std::rewind(file);
   source = Source{file};
   stbi_uc* pixels =
