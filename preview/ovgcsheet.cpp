@@ -443,7 +443,7 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     // Black or white, whichever contrasts more with what lies under the text.
     ink = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? 0.0 : 1.0;
   }
-  for (int i = 0; i < shown && (status = cairo_status(w.cr)) == CAIRO_STATUS_SUCCESS; ++i) {
+  for (int i = 0; i < shown && cairo_status(w.cr) == CAIRO_STATUS_SUCCESS; ++i) {
     const std::string line = clean(lines[static_cast<std::size_t>(i)]);
     if (w.captions == BELOW) {
       const std::string fit = w.fitted(line, w.width);

@@ -61,7 +61,7 @@ class Replacement {
       for (int i = 0; i < 6; ++i)
         suffix[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(mix >> (5 * i)) % 36];
       suffix[6] = '\0';
-      temporary_ = directory + "." + base + "." + suffix;
+      temporary_.assign(directory).append(".").append(base).append(".").append(suffix);
       fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd < 0 && errno != EEXIST) break;
     }
@@ -134,7 +134,12 @@ class Replacement {
       if (static_cast<std::size_t>(length) == to.size()) return errno = ENAMETOOLONG, false;
       to.resize(static_cast<std::size_t>(length));
       const std::size_t slash = target.find_last_of('/');
-      target = to[0] == '/' || slash == std::string::npos ? to : target.substr(0, slash + 1) + to;
+      if (to[0] == '/' || slash == std::string::npos) {
+        target = to;
+      } else {
+        target.resize(slash + 1);
+        target += to;
+      }
     }
     exists = true;
     return true;

@@ -508,7 +508,7 @@ TEST(Preview, OnlyRegularFilesAreTextures) {
 TEST(Preview, TexturesCutShortShowTheMarker) {
   // 32 × 32 texels of noise in each format stb_image writes, and a PPM; whole, each reads
   // without a problem; cut anywhere, each is refused, with no byte left unread (valgrind).
-  std::vector<unsigned char> texels(32 * 32 * 3);
+  std::vector<unsigned char> texels(std::size_t{32} * 32 * 3);
   std::mt19937 random(7);
   for (auto& t : texels) t = static_cast<unsigned char>(random());
   const auto sink = [](void* out, void* data, int length) {
