@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -809,4 +810,47 @@ TEST(PreviewSheet, AnOutputThatIsAlsoTheTextureIsReadWhole) {
   ASSERT_TRUE(sheet.add(image, {"self"}));
   ASSERT_TRUE(sheet.close()) << sheet.error();
   std::remove(file.c_str());
+}
+
+TEST(PreviewSheet, CairoOutOfMemoryIsOutOfMemory) {
+  // Run in a child whose address space is capped a little above what it uses, so that the
+  // next large block Cairo asks for is refused: a PNG sheet's page at open, a PDF's tile.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
+#endif
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "valgrind owns the memory";
+  const int side = OVGC_PREVIEW_MAX_SIZE;
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), side, side, tile));
+  const struct {
+    const char* name;
+    bool opens;
+  } rows[] = {{"oom.png", false}, {"oom.pdf", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = unique(row.name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (32 << 20);
+      const rlimit limit{cap, cap};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+      OvGcSheet sheet;
+      const bool opened = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW);
+      if (opened != row.opens) _exit(11);
+      if (opened && sheet.add(tile, {"a"})) _exit(12);
+      _exit(sheet.failure() == OvGcSheet::OUT_OF_MEMORY && sheet.error() == "out of memory" ? 0
+                                                                                            : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::ifstream(file).good());
+    EXPECT_EQ(hidden_beside(file), std::vector<std::string>());
+  }
 }
