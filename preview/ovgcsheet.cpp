@@ -255,7 +255,7 @@ struct Page {
       cairo_set_source_surface(cr, tile, x, y);
       cairo_rectangle(cr, x, y, width, height);
       cairo_fill(cr);
-      // The page keeps its own reference to the tile; the source lets go of this one.
+      // The source lets go of the tile, which is drawn and can be freed.
       cairo_set_source_rgb(cr, 0, 0, 0);
       status = cairo_status(cr);
     }

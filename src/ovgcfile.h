@@ -32,7 +32,8 @@ inline bool same_file(const std::string& a, const std::string& b) {
 /// target is as it was. A symbolic link is followed to the file it names, which is
 /// replaced, and the link kept. A target that exists and is not a regular file (a
 /// device, a FIFO) is written directly, as is an existing file in a directory where no
-/// file can be made. Not copyable; one thread at a time.
+/// file can be made; one that cannot be written is not replaced. Not copyable; one thread at
+/// a time.
 class Replacement {
  public:
   Replacement() = default;
@@ -48,6 +49,11 @@ class Replacement {
     bool exists = false;
     if (!resolve(path, target, status, exists)) return false;
     if (exists && !S_ISREG(status.st_mode)) return open_directly(target);
+    if (exists) {  // replaced only where it could be written, as it is when written in place
+      const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (probe < 0) return false;
+      ::close(probe);
+    }
     const std::size_t slash = target.find_last_of('/');
     const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -766,6 +766,15 @@ TEST(PreviewSheet, TheFileIsReplacedWholeOrNotAtAll) {
   umask(mask);
   EXPECT_EQ(status_of(file) & 07777, 0604u);
   EXPECT_EQ(status_of(fresh) & 07777, 0640u);
+  // A file that cannot be written is not replaced (root writes any).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(fresh.c_str(), 0444), 0);
+    OvGcSheet sheet;
+    EXPECT_FALSE(sheet.open(fresh, 1, 8, 8, 1, OvGcSheet::BELOW));
+    EXPECT_EQ(sheet.failure(), OvGcSheet::WRITE);
+    EXPECT_NE(sheet.error().find("Permission denied"), std::string::npos) << sheet.error();
+    EXPECT_EQ(hidden_beside(fresh), std::vector<std::string>());
+  }
   // Through a link, the file it names is replaced and the link kept.
   const std::string link = unique("link.svg");
   ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
