@@ -91,14 +91,15 @@ OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& materia
 /// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
 /// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white.
 /// The sphere shows at most 2 × `size` texels around and `size` down, so a larger texture
-/// is reduced as it is read: its width is halved (rounding down) while the half is at
-/// least 2 × `size`, its height while the half is at least `size`, and each texel is then
-/// the mean in linear light of the box of pixels that falls on it. A texture that cannot be read
-/// shows as a magenta and black marker in the top right corner, and `problem` says why: missing,
-/// not a regular file, not an image, cut short, or more than 16384 texels a side or 64 megapixels.
-/// A NaN shininess, transparency or light counts as 0; a NaN colour component is what the colour's
-/// conversion to RGB makes of it. False, with `problem` set and `image` empty, when `size` is not
-/// in [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out; nothing is thrown.
+/// is reduced as it is read: its width is halved (rounding down) while the half is at least
+/// 2 × `size`, its height while the half is at least `size`, and each texel is then the
+/// mean in linear light of the box of pixels that falls on it. A texture that cannot be
+/// read shows as a magenta and black marker in the top right corner, and `problem` says
+/// why: missing, not a regular file, not an image, cut short, or more than 16384 texels a
+/// side or 64 megapixels. A NaN shininess, transparency or light counts as 0; a NaN colour
+/// component is what the colour's conversion to RGB makes of it. False, with `problem` set
+/// and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out;
+/// nothing is thrown.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
                                                const OvGcPreviewScene& scene = {}) noexcept;
