@@ -3,6 +3,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -399,6 +400,9 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
         "height=\"100%\" fill=\"#ffffff\"/>\n");
   }
   cairo_status_t status = cairo_surface_status(w.surface);
+  // Cairo's fonts come from fontconfig, which tries again without end to load a
+  // configuration that found no memory: it is loaded here, where that failure is seen.
+  if (status == CAIRO_STATUS_SUCCESS && !FcInit()) status = CAIRO_STATUS_NO_MEMORY;
   if (status == CAIRO_STATUS_SUCCESS) {
     w.cr = cairo_create(w.surface);
     cairo_select_font_face(w.cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

@@ -458,6 +458,53 @@ TEST(Tool, RunningOutOfMemoryIsSaidAndNeverAborts) {
   }
 }
 
+#ifdef OVGC_HAVE_PREVIEW
+// Every command that draws or reads assets, run out of memory at points spread over its
+// run: each time "out of memory" and status 4, never a signal, a hang or another status,
+// and the file the output was to replace left as it was.
+TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime owns every block";
+#endif
+  const std::string data = std::string("'") + OVGC_TEST_DATA + "/mtl/CornellBox-Original.mtl'";
+  const std::string out = ::testing::TempDir() + "ovgc_oom_" + std::to_string(getpid());
+  const struct {
+    std::string command, output;
+  } rows[] = {
+      {"preview " + data + " --size 32 -o '" + out + ".png'", out + ".png"},
+      {"preview " + data + " --size 32 -o '" + out + ".pdf'", out + ".pdf"},
+      {"preview " + data + " --size 32 -o '" + out + ".svg'", out + ".svg"},
+      {"swatch --size 32 red teal navy -o '" + out + ".pdf'", out + ".pdf"},
+#ifdef OVGC_ASSET_MODELS
+      {std::string("materials '") + OVGC_ASSET_MODELS + "/glTF2/BoxTextured-glTF/BoxTextured.gltf'",
+       ""},
+#endif
+  };
+  const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
+  const std::string count = out + ".count";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    ASSERT_EQ(run(row.command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
+    const long blocks = std::stol(slurp(count));
+    for (long limit = blocks / 16; limit < blocks - 1; limit += std::max(1L, blocks / 16)) {
+      SCOPED_TRACE(limit);
+      if (!row.output.empty()) std::ofstream(row.output) << "precious";
+      // A library that loops where memory ran out is killed, and that fails the test.
+      const Outcome got = run(
+          row.command, "",
+          "timeout -s KILL 60 env " + shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
+      EXPECT_EQ(got.status, 4) << got.err;
+      EXPECT_NE(got.err.find("out of memory"), std::string::npos) << got.err;
+      if (!row.output.empty()) {
+        EXPECT_EQ(slurp(row.output), "precious");
+      }
+    }
+  }
+  for (const char* extension : {".png", ".pdf", ".svg", ".count"})
+    std::remove((out + extension).c_str());
+}
+#endif
+
 TEST(Tool, NamesKeepEveryByteOnOneLine) {
   const Outcome zero = run("convert --to hls", std::string("rgb 1 0 0 --name a\0b\n", 22));
   EXPECT_EQ(zero.out, std::string("hls 0 0.5 1 --name a\0b\n", 23));
@@ -673,6 +720,26 @@ TEST(Tool, PicturesRefuseBadInput) {
     EXPECT_NE(got.err.find(row.says), std::string::npos) << got.err;
     EXPECT_EQ(got.status, row.status);
   }
+  // An output that is also an input is refused before anything is opened, by any name.
+  const std::string dir = ::testing::TempDir() + "ovgc_inputs_" + std::to_string(getpid());
+  ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::ofstream(dir + "/tex.mtl") << "newmtl crate\nmap_Kd tex.png\n";
+  std::ofstream(dir + "/tex.png") << "precious";
+  for (const std::string& output : {dir + "/tex.png", dir + "/./tex.png"}) {
+    const Outcome refused = run("preview '" + dir + "/tex.mtl' -o '" + output + "'");
+    EXPECT_NE(refused.err.find("is also the texture of " + dir + "/tex.mtl: material 0 'crate'"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.status, 2);
+  }
+  EXPECT_EQ(slurp(dir + "/tex.png"), "precious");
+  EXPECT_EQ(run("swatch -o '" + dir + "/tex.png'", "", "", dir + "/tex.png").status, 2);
+  EXPECT_EQ(slurp(dir + "/tex.png"), "precious");
+  // A sheet that fails leaves the file it was to replace as it was.
+  std::ofstream(dir + "/out.png") << "precious";
+  EXPECT_EQ(run("preview " + data + " -o '" + dir + "/out.png' --size 4096").status, 2);
+  EXPECT_EQ(slurp(dir + "/out.png"), "precious");
+  ASSERT_EQ(system(("rm -r '" + dir + "'").c_str()), 0);
   const std::string full = ::testing::TempDir() + "ovgc_full.png";
   std::remove(full.c_str());
   ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);

@@ -32,6 +32,7 @@
 
 #include "notation.h"
 #include "options.h"
+#include "ovgcfile.h"
 #include "ovgctext.h"
 
 namespace {
@@ -769,27 +770,43 @@ bool parse_picture(const std::vector<std::string>& args, const char* command, co
   return false;
 }
 
+/// The status of the sheet's failure, after saying what it was.
+int sheet_failure(const OvGcSheet& sheet) {
+  say(sheet.error());
+  switch (sheet.failure()) {
+    case OvGcSheet::OUT_OF_MEMORY:
+      return kOutOfMemory;
+    case OvGcSheet::WRITE:
+      return kIoFailure;
+    default:
+      return kBadInput;
+  }
+}
+
+/// 0 when the output `out` is none of the command's `inputs`; otherwise the bad-usage
+/// status, after saying which input it is (`inputs` pairs each file with what it is).
+int refuse_input_as_output(const std::string& out,
+                           const std::vector<std::pair<std::string, std::string>>& inputs) {
+  for (const auto& [file, what] : inputs)
+    if (ovgc::file::same_file(out, file))
+      return fail("-o: '" + out + "' is also " + what + "; give the output another name");
+  return 0;
+}
+
 /// Opens `sheet` for `count` tiles of `size` pixels; 0, or the status that ends the command.
 int open_sheet(OvGcSheet& sheet, const std::string& out, std::size_t count, int size, int lines,
                OvGcSheet::Captions captions) {
   if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return fail("too many tiles for one sheet");
-  if (sheet.open(out, static_cast<int>(count), size, size, lines, captions)) return 0;
-  say(sheet.error());
-  // The sizes were checked: what is left is a sheet too large, or a file not created.
-  return sheet.error().rfind("cannot create", 0) == 0 ? kIoFailure : kBadInput;
+  return sheet.open(out, static_cast<int>(count), size, size, lines, captions)
+             ? 0
+             : sheet_failure(sheet);
 }
 
 /// No sheet of tiles `size` pixels across holds more than this many, so reading stops there.
 std::size_t most_tiles(int size) {
   const long tile = static_cast<long>(size + OvGcSheet::MARGIN) * (size + OvGcSheet::MARGIN);
   return static_cast<std::size_t>(OvGcSheet::MAX_PIXELS / tile);
-}
-
-/// The I/O failure of a sheet that could not be written, after saying so.
-int sheet_failure(const OvGcSheet& sheet) {
-  say(sheet.error());
-  return kIoFailure;
 }
 
 int run_preview(const std::vector<std::string>& args) {
@@ -815,17 +832,28 @@ int run_preview(const std::vector<std::string>& args) {
   }
   if (status == kIoFailure || (status && materials.empty())) return status;
   if (materials.empty()) return fail("'" + path + "' holds no materials");
-  OvGcSheet sheet;
-  if (const int opened = open_sheet(sheet, out, materials.size(), size, 1, OvGcSheet::BELOW))
-    return opened;
   OvGcPreviewScene scene;
   const std::size_t slash = path.find_last_of('/');
   scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  // What the sheet is drawn from is never written over, whatever name it goes by.
+  std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file drawn"}};
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    const std::string texture = OvGcPreview_texture_path(materials[i], scene);
+    if (!texture.empty())
+      inputs.emplace_back(
+          texture, "the texture of " +
+                       material_place(path, static_cast<long>(i), materials[i].get_name().view()));
+  }
+  if (const int refused = refuse_input_as_output(out, inputs)) return refused;
+  OvGcSheet sheet;
+  if (const int opened = open_sheet(sheet, out, materials.size(), size, 1, OvGcSheet::BELOW))
+    return opened;
+  OvGcTextureCache textures;  // a texture that several materials share is read once
   for (std::size_t i = 0; i < materials.size(); ++i) {
     OvGcImage image;
     std::string problem;
     const std::string name(materials[i].get_name().view());
-    if (!OvGcPreview_render_sphere(materials[i], size, image, problem, scene))
+    if (!OvGcPreview_render_sphere(materials[i], size, image, problem, scene, textures))
       throw std::bad_alloc();  // the size was checked: only memory can fail here
     if (!problem.empty()) {
       say(material_place(path, static_cast<long>(i), name).append(": ").append(problem));
@@ -869,6 +897,9 @@ int run_swatch(const std::vector<std::string>& args) {
       return fail("more colours than one sheet of " + std::to_string(size) + "-pixel tiles holds");
   }
   if (colors.empty()) return status ? status : fail("swatch needs at least one colour");
+  if (parsed.words.empty())
+    if (const int refused = refuse_input_as_output(out, {{"/dev/stdin", "standard input"}}))
+      return refused;
   OvGcSheet sheet;
   if (const int opened = open_sheet(sheet, out, colors.size(), size, 2, OvGcSheet::ON_IMAGE))
     return opened;
