@@ -46,7 +46,9 @@ struct Field {
   const T* min;  ///< the range the setter clamps into, for numbers; null for none
   const T* max;  ///< null for none
   int compared;  ///< its place in the comparison: flags, identifiers, coefficients, texts, colours
-  const char* mtl;   ///< the material file's statement that holds it; null for none
+  /// The material file's statement that holds it, or null; light emission follows the
+  /// emissive colour's statement.
+  const char* mtl;
   const char* what;  ///< how a message names it
 };
 
@@ -72,7 +74,7 @@ using R = OvGcRGBAMaterial;
 /// material holds, last.
 inline constexpr auto kFields = std::make_tuple(
   Field<OvString>{"material Name", &M::get_name, &M::set_name, nullptr, nullptr, 16, "newmtl", "name"},
-  Field<bool>{"is emitting light", &M::is_emitting_light, &M::set_emitting_light_state, nullptr, nullptr, 0, nullptr, "light emission"},
+  Field<bool>{"is emitting light", &M::is_emitting_light, &M::set_emitting_light_state, nullptr, nullptr, 0, "Ke", "light emission"},
   Field<double>{"shininess", &M::get_shininess, &M::set_shininess, &M::SHININESS_MIN_, &M::SHININESS_MAX_, 10, "Ns", "shininess"},
   Field<double>{"transparency", &M::get_transparency, &M::set_transparency, &M::TRANSPARENCY_MIN_, &M::TRANSPARENCY_MAX_, 11, "d", "transparency"},
   Field<bool>{"is texture enabled", &M::is_texture_enabled, &M::set_texture_state, nullptr, nullptr, 1, "map_Kd", "texture map"},
