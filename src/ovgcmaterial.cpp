@@ -164,7 +164,7 @@ bool OvGc_material_differences(const OvGcMaterial& a, const OvGcMaterial& b, dou
   return equal;
 }
 
-OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
+OVGC_FLATTEN OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
   if (&other == this) return *this;
   // The colours first, through the colour operations, then the other fields in order.
   ovgc::material::for_each([&](const auto& field) {

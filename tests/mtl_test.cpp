@@ -1,6 +1,7 @@
 // Reading and writing material files: real files from other tools, round trips, and
 // malformed input.
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include <ovgcmtl.h>
 
+#include "ovgcfieldsweep.h"
 #include "ovgctest.h"
 
 namespace {
@@ -538,5 +540,35 @@ TEST(MtlFiles, MessagesQuoteAShortPrefix) {
     const Read got = read_text("newmtl m\n" + r.line + "\n");
     ASSERT_EQ(got.diagnostics.size(), 1u);
     EXPECT_EQ(got.diagnostics[0].message, r.message);
+  }
+}
+
+TEST(OvGcMtl, EveryFieldWithAStatementReadsBackAsWritten) {
+  // Each statement of the table at once with all the fields it holds; light emission
+  // follows the emissive colour's.
+  std::vector<std::string> statements;
+  sweep::each([&](const auto& field, int) {
+    if (field.mtl && std::find(statements.begin(), statements.end(), field.mtl) == statements.end())
+      statements.push_back(field.mtl);
+  });
+  EXPECT_EQ(statements.size(), 12u);
+  for (const std::string& statement : statements) {
+    SCOPED_TRACE(statement);
+    OvGcRGBAMaterial m;
+    sweep::each([&](const auto& field, int index) {
+      if (field.mtl && field.mtl == statement) sweep::set_distinct(m, field, index);
+    });
+    std::ostringstream out;
+    std::vector<std::string> lost;
+    OvGcMtl_write(out, m, [&](const OvGcMtlDiagnostic& d) { lost.push_back(d.message); });
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    const Read got = read_text(out.str());
+    ASSERT_EQ(got.materials.size(), 1u);
+    sweep::each([&](const auto& field, int) {
+      SCOPED_TRACE(field.label);
+      if (field.mtl) {
+        EXPECT_TRUE((got.materials[0].*field.get)() == (m.*field.get)());
+      }
+    });
   }
 }
