@@ -740,10 +740,10 @@ void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noe
 
 namespace {
 
-/// Added to a channel before it is scaled to 8 bits, so that a half step that double
-/// arithmetic missed (127.5 / 255 comes out a hair below 0.5) rounds up, as the written
-/// value does. The 8-bit notations' own constant: the tolerance of the equality operators
-/// is another, so changing that changes no hex or CSS text.
+/// Added to a channel before it is scaled to 8 bits, so that a value that arithmetic left a
+/// hair below a half step rounds up as the intended one does (0.5 - 0.4 is
+/// 0.09999999999999998, 25.499999999999996 steps). The 8-bit notations' own constant: the tolerance
+/// of the equality operators is another, so changing that changes no hex or CSS text.
 constexpr double kHalfStepNudge = 1e-12;
 
 }  // namespace
