@@ -137,10 +137,9 @@ void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int inden
   const int inner = Ov_DebugIndentNext(indent);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
-    char label[kLabelWidth + 3];
-    ovgc::material::for_each([&](const auto& field) {
+    ovgc::material::for_each([&](const auto& field, auto index) {
       if constexpr (!std::is_same_v<typename std::decay_t<decltype(field)>::Value, OvGcColor>)
-        Ov_DebugLine(journal, inner, dump_label(field.label, kLabelWidth, label),
+        Ov_DebugLine(journal, inner, kDumpLabel<index(), kLabelWidth>.text,
                      dumped((this->*field.get)()));
     });
   }

@@ -101,10 +101,24 @@ inline constexpr auto kFields = std::make_tuple(
 
 inline constexpr std::size_t kCount = std::tuple_size_v<decltype(kFields)>;
 
-/// Calls `f` with each field, in the table's order.
+namespace detail {
+
+template <class F, std::size_t... I>
+void for_each(F& f, std::index_sequence<I...>) {
+  if constexpr (std::is_invocable_v<F&, decltype(std::get<0>(kFields)),
+                                    std::integral_constant<std::size_t, 0>>)
+    (f(std::get<I>(kFields), std::integral_constant<std::size_t, I>()), ...);
+  else
+    (f(std::get<I>(kFields)), ...);
+}
+
+}  // namespace detail
+
+/// Calls `f(field)`, or `f(field, index)` with the index as a std::integral_constant, with
+/// each field in the table's order.
 template <class F>
 void for_each(F&& f) {
-  std::apply([&f](const auto&... field) { (f(field), ...); }, kFields);
+  detail::for_each(f, std::make_index_sequence<kCount>());
 }
 
 /// The widths to which the dump pads its labels before ": ": the material's fields, and
@@ -112,16 +126,24 @@ void for_each(F&& f) {
 inline constexpr std::size_t kLabelWidth = 24;
 inline constexpr std::size_t kColorLabelWidth = 23;
 
-/// `label` padded to `width` (at most kLabelWidth) and followed by ": ", into `out`.
-inline const char* dump_label(const char* label, std::size_t width, char (&out)[kLabelWidth + 3]) {
+/// A label as the dump writes it: padded to its width, then ": ".
+struct DumpLabel {
+  char text[kLabelWidth + 3];
+};
+
+constexpr DumpLabel pad(const char* label, std::size_t width) {
+  DumpLabel out{};
   std::size_t n = 0;
-  for (; label[n] && n < width; ++n) out[n] = label[n];
-  for (; n < width; ++n) out[n] = ' ';
-  out[n++] = ':';
-  out[n++] = ' ';
-  out[n] = '\0';
+  for (; label[n] && n < width; ++n) out.text[n] = label[n];
+  for (; n < width; ++n) out.text[n] = ' ';
+  out.text[n] = ':';
+  out.text[n + 1] = ' ';
   return out;
 }
+
+/// The dump label of field K at `Width`, made once by the compiler.
+template <std::size_t K, std::size_t Width>
+inline constexpr DumpLabel kDumpLabel = pad(std::get<K>(kFields).label, Width);
 
 namespace detail {
 

@@ -52,12 +52,10 @@ void OvGcRGBAMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int i
   const int member_indent = Ov_DebugIndentNext(inner);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
-    char label[ovgc::material::kLabelWidth + 3];
-    ovgc::material::for_each([&](const auto& field) {
+    ovgc::material::for_each([&](const auto& field, auto index) {
+      using ovgc::material::kColorLabelWidth;
       if constexpr (std::is_same_v<std::decay_t<decltype(field)>, ovgc::material::ColorField>) {
-        Ov_DebugLine(
-            journal, inner,
-            ovgc::material::dump_label(field.label, ovgc::material::kColorLabelWidth, label));
+        Ov_DebugLine(journal, inner, ovgc::material::kDumpLabel<index(), kColorLabelWidth>.text);
         (this->*field.get_rgba)().debug(journal, level, flag, member_indent);
       }
     });
