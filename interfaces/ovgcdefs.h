@@ -12,8 +12,8 @@
 #define OVGC_API __attribute__((visibility("default")))
 #endif
 
-/// The tolerance of every operator== and operator!= of the library, and the threshold
-/// of every test inside the colour transforms.
+/// The tolerance of every operator== and operator!= of the library. The colour transforms
+/// and the 8-bit rounding of the notations have thresholds of their own.
 inline constexpr double OVGC_DEFAULT_TOLERANCE = 1e-12;
 
 #endif

@@ -738,11 +738,20 @@ void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noe
   straight(components(color, false), rgb, alpha);
 }
 
+namespace {
+
+/// Added to a channel before it is scaled to 8 bits, so that a value that arithmetic left a
+/// hair below a half step rounds up as the intended one does (0.5 - 0.4 is
+/// 0.09999999999999998, 25.499999999999996 steps). The 8-bit notations' own constant: the tolerance
+/// of the equality operators is another, so changing that changes no hex or CSS text.
+constexpr double kHalfStepNudge = 1e-12;
+
+}  // namespace
+
 int OvGc_channel_byte(double channel) noexcept {
   if (!(channel > 0.0)) return 0;
   if (channel >= 1.0) return 255;
-  // A half that double arithmetic missed by less than the library's tolerance rounds up.
-  const double scaled = std::floor((channel + OVGC_DEFAULT_TOLERANCE) * 255.0 + 0.5);
+  const double scaled = std::floor((channel + kHalfStepNudge) * 255.0 + 0.5);
   return scaled > 255.0 ? 255 : static_cast<int>(scaled);
 }
 
