@@ -14,7 +14,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include <ovgcnotation.h>
+#include <ovgcnumber.h>
 
 #include "ovgctext.h"
 
