@@ -1,12 +1,18 @@
 #include "ovgcpreview.h"
 
+#include <fcntl.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -16,48 +22,183 @@
 
 namespace {
 
-/// The largest texture side read; a bigger image would take more memory than any preview.
-constexpr int kMaxTextureSide = 8192;
+///@{
+/// The largest texture read; a bigger image would take more memory than any preview.
+constexpr int kMaxTextureSide = 16384;
+constexpr std::int64_t kMaxTexturePixels = std::int64_t{64} << 20;
+///@}
 
-/// A texture decoded into linear light, three doubles a texel.
+/// A texture as sRGB-encoded bytes, three a texel, row by row from the top.
 struct Texture {
   int width = 0, height = 0;
-  std::vector<double> texels;
+  std::vector<std::uint8_t> texels;
 };
 
-/// Reads the image at `path` into `texture`; false with `problem` set when it cannot.
-bool load_texture(const std::string& path, Texture& texture, std::string& problem) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+/// A file read for stb_image, which does not say when a decoder ran past the end of the
+/// file for every format. Its own buffer is refilled through `read`, and a refill that
+/// finds nothing means a byte was wanted beyond the end; every other read fills a
+/// decoder's own memory and must be filled whole.
+struct Source {
+  std::FILE* file = nullptr;
+  const char* buffer = nullptr;  // stb_image's buffer: the first read fills it
+  bool short_read = false;
+
+  static int read(void* user, char* data, int size) {
+    auto& source = *static_cast<Source*>(user);
+    if (!source.buffer) source.buffer = data;
+    const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(size), source.file);
+    if (data == source.buffer ? got == 0 : got < static_cast<std::size_t>(size))
+      source.short_read = true;
+    return static_cast<int>(got);
+  }
+  static void skip(void* user, int n) {
+    std::FILE* file = static_cast<Source*>(user)->file;
+    std::fseek(file, n, SEEK_CUR);
+    const int next = std::fgetc(file);  // so that the end of the file is seen
+    if (next != EOF) std::ungetc(next, file);
+  }
+  static int eof(void* user) {
+    std::FILE* file = static_cast<Source*>(user)->file;
+    return std::feof(file) || std::ferror(file);
+  }
+  static constexpr stbi_io_callbacks kCallbacks = {read, skip, eof};
+};
+
+/// The size a PNG's header gives, where stb_image refuses to say it.
+bool png_size(const unsigned char (&header)[24], std::size_t length, int& width, int& height) {
+  static const unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (length < sizeof header || std::memcmp(header, kStart, sizeof kStart) != 0) return false;
+  const auto word = [&](int at) {
+    return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+           std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+  };
+  if (word(16) > INT_MAX || word(20) > INT_MAX) return false;
+  width = static_cast<int>(word(16));
+  height = static_cast<int>(word(20));
+  return true;
+}
+
+/// Why a texture of `width` × `height` is not read; empty when it is.
+std::string too_large(const std::string& path, int width, int height) {
+  const std::string size = "texture '" + path + "' is " + std::to_string(width) + " x " +
+                           std::to_string(height) + " pixels, ";
+  if (width > kMaxTextureSide || height > kMaxTextureSide)
+    return size + "larger than " + std::to_string(kMaxTextureSide) + " a side";
+  if (std::int64_t{width} * height > kMaxTexturePixels)
+    return size + "more than " + std::to_string(kMaxTexturePixels >> 20) + " megapixels";
+  return "";
+}
+
+/// The linear values of a texture's bytes.
+struct Decoder {
+  Decoder() {
+    for (int i = 0; i < 256; ++i) linear[i] = OvGc_srgb_to_linear(i / 255.0);
+  }
+  static const Decoder& instance() {
+    static const Decoder decoder;
+    return decoder;
+  }
+  double linear[256];
+};
+
+/// `pixels`, `width` × `height` bytes of three channels, reduced for a sphere `size`
+/// pixels across, as ovgcpreview.h says, into `texture`.
+void reduce(const stbi_uc* pixels, int width, int height, int size, Texture& texture) {
+  int w = width, h = height;
+  while (w / 2 >= 2 * size) w /= 2;
+  while (h / 2 >= size) h /= 2;
+  texture.width = w;
+  texture.height = h;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  if (w == width && h == height) {
+    texture.texels.assign(pixels, pixels + n);
+    return;
+  }
+  // Each texel the mean, in linear light, of the box of pixels that falls on it.
+  texture.texels.resize(n);
+  const Decoder& decode = Decoder::instance();
+  const ovgc::picture::Encoder& encode = ovgc::picture::Encoder::instance();
+  std::vector<int> column(static_cast<std::size_t>(width)), across(static_cast<std::size_t>(w));
+  for (int x = 0; x < width; ++x)
+    ++across[column[x] = static_cast<int>(std::int64_t{x} * w / width)];
+  std::vector<double> sum(static_cast<std::size_t>(w) * 3);
+  for (int y = 0, row = 0; row < h; ++row) {
+    std::fill(sum.begin(), sum.end(), 0.0);
+    int down = 0;
+    for (; y < height && std::int64_t{y} * h / height == row; ++y, ++down) {
+      const stbi_uc* p = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) sum[column[x] * 3u + c] += decode.linear[p[x * 3 + c]];
+    }
+    std::uint8_t* out = &texture.texels[static_cast<std::size_t>(row) * w * 3];
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) out[x * 3 + c] = encode(sum[x * 3u + c] / (across[x] * down));
+  }
+}
+
+/// Reads the image at `path` into `texture`, reduced for a sphere `size` pixels across;
+/// false with `problem` set when it cannot. Throws std::bad_alloc when memory runs out.
+bool load_texture(const std::string& path, int size, Texture& texture, std::string& problem) {
+  // Not blocked by a FIFO, nor taking a terminal: only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     problem = "cannot open texture '" + path + "': " + std::strerror(errno);
     return false;
   }
+  struct stat status;
+  const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
+  std::FILE* file =
+      flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 ? nullptr : fdopen(fd, "rb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    if (error == ENOMEM) throw std::bad_alloc();
+    problem = flags < 0 ? "texture '" + path + "' is not a regular file"
+                        : "cannot read texture '" + path + "': " + std::strerror(error);
+    return false;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(file, std::fclose);
+  unsigned char header[24];
+  const std::size_t length = std::fread(header, 1, sizeof header, file);
+  std::rewind(file);
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = nullptr;
-  if (!stbi_info_from_file(file, &width, &height, &channels)) {
+  Source source{file};
+  if (!stbi_info_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels) &&
+      !(png_size(header, length, width, height) && !too_large(path, width, height).empty())) {
     problem =
         "texture '" + path + "' is not an image stb_image reads (" + stbi_failure_reason() + ")";
-  } else if (width > kMaxTextureSide || height > kMaxTextureSide) {
-    problem = "texture '" + path + "' is " + std::to_string(width) + " x " +
-              std::to_string(height) + " pixels, larger than " + std::to_string(kMaxTextureSide) +
-              " a side";
-  } else if (!(pixels = stbi_load_from_file(file, &width, &height, &channels, 3))) {
-    problem = "cannot decode texture '" + path + "' (" + stbi_failure_reason() + ")";
+    return false;
   }
-  std::fclose(file);
-  if (!pixels) return false;
-  const std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
-  double decode[256];
-  for (int i = 0; i < 256; ++i) decode[i] = OvGc_srgb_to_linear(i / 255.0);
-  texture.width = width;
-  texture.height = height;
-  texture.texels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  for (std::size_t i = 0; i < texture.texels.size(); ++i) texture.texels[i] = decode[pixels[i]];
+  if (!(problem = too_large(path, width, height)).empty()) return false;
+  if (width < 1 || height < 1) {  // as a PNM header cut short reads
+    problem = "texture '" + path + "' has no pixels";
+    return false;
+  }
+  std::rewind(file);
+  source = Source{file};
+  stbi_uc* pixels =
+      stbi_load_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels, 3);
+  if (!pixels) {
+    if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) throw std::bad_alloc();
+    problem = "cannot decode texture '" + path + "' (" + stbi_failure_reason() + ")";
+    return false;
+  }
+  const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(pixels, stbi_image_free);
+  if (std::ferror(file)) {
+    problem = "cannot read texture '" + path + "': " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  if (source.short_read) {
+    problem = "texture '" + path + "' is cut short";
+    return false;
+  }
+  reduce(pixels, width, height, size, texture);
   return true;
 }
 
 /// The texel that longitude and latitude of the unit normal `n` fall on.
-const double* sample(const Texture& texture, const double n[3]) {
+const std::uint8_t* sample(const Texture& texture, const double n[3]) {
   const double u = 0.5 + std::atan2(n[0], n[2]) / (2 * M_PI);
   const double v = std::acos(std::clamp(n[1], -1.0, 1.0)) / M_PI;
   const int x = std::min(texture.width - 1, static_cast<int>(u * texture.width));
@@ -74,14 +215,17 @@ void components(const OvGcColor& color, double rgb[3]) {
   for (int i = 0; i < 3; ++i) rgb[i] = ovgc::picture::number(rgb[i]);
 }
 
+/// The path OvGcPreview_texture_path gives; throws std::bad_alloc.
 std::string texture_path(const OvGcMaterial& material, const OvGcPreviewScene& scene) {
+  if (!material.is_texture_enabled()) return "";
   std::string name(material.get_texture_filename().view());
   if (scene.directory.empty() || name.empty() || name[0] == '/') return name;
   return scene.directory + (scene.directory.back() == '/' ? "" : "/") + name;
 }
 
-void render(const OvGcMaterial& material, int size, OvGcImage& image, std::string& problem,
-            const OvGcPreviewScene& scene) {
+/// Draws the sphere with `texture`, or white when it is null, and the marker when asked.
+void render(const OvGcMaterial& material, int size, OvGcImage& image, const OvGcPreviewScene& scene,
+            const Texture* texture, bool marker) {
   using namespace ovgc::picture;
   double ambient[3], diffuse[3], specular[3], emissive[3];
   components(material.get_ambient_color(), ambient);
@@ -91,14 +235,7 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, std::strin
   const double exponent = number(material.get_shininess());
   const double transparency = std::clamp(number(material.get_transparency()), 0.0, 1.0);
   const double light = number(scene.light), ambient_light = number(scene.ambient);
-
-  Texture texture;
-  bool marker = false;
-  if (material.is_texture_enabled()) {
-    const std::string path = texture_path(material, scene);
-    marker = path.empty() ? (problem = "the texture map is on but names no file", true)
-                          : !load_texture(path, texture, problem);
-  }
+  const Decoder& decode = Decoder::instance();
 
   // Light from the upper left, toward the viewer; the viewer looks down -z.
   const double third = 1 / std::sqrt(3.0);
@@ -133,11 +270,11 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, std::strin
           std::max(0.0, n[0] * halfway[0] + n[1] * halfway[1] + n[2] * halfway[2]);
       // No highlight where the light does not reach, as fixed-function lighting has it.
       const double highlight = lambert > 0 ? light * std::pow(facing, exponent) : 0.0;
-      const double* texel = texture.texels.empty() ? nullptr : sample(texture, n);
+      const std::uint8_t* texel = texture ? sample(*texture, n) : nullptr;
       double out[3];
       for (int c = 0; c < 3; ++c) {
         const double lit = ambient[c] * ambient_light +
-                           diffuse[c] * (texel ? texel[c] : 1.0) * light * lambert +
+                           diffuse[c] * (texel ? decode.linear[texel[c]] : 1.0) * light * lambert +
                            specular[c] * highlight + emissive[c];
         const double seen = (1 - transparency) * lit + transparency * background[c];
         out[c] = coverage * seen + (1 - coverage) * background[c];
@@ -150,13 +287,68 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, std::strin
 
 }  // namespace
 
+/// The textures of a cache: for each file and picture size, what reading it gave.
+struct OvGcTextureCache::Store {
+  struct Entry {
+    bool read = false;
+    Texture texture;
+    std::string problem;
+  };
+  std::map<std::pair<std::string, int>, Entry> entries;
+};
+
+OvGcTextureCache::OvGcTextureCache() noexcept = default;
+OvGcTextureCache::~OvGcTextureCache() = default;
+
+void OvGcTextureCache::clear() noexcept { store_.reset(); }
+
+std::string OvGcPreview_texture_path(const OvGcMaterial& material,
+                                     const OvGcPreviewScene& scene) noexcept {
+  try {
+    return texture_path(material, scene);
+  } catch (const std::bad_alloc&) {
+    return "";
+  }
+}
+
 bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
                                std::string& problem, const OvGcPreviewScene& scene) noexcept {
+  OvGcTextureCache textures;
+  return OvGcPreview_render_sphere(material, size, image, problem, scene, textures);
+}
+
+bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
+                               std::string& problem, const OvGcPreviewScene& scene,
+                               OvGcTextureCache& textures) noexcept {
   image = OvGcImage();
   problem.clear();
   try {
     if (!ovgc::picture::size_ok(size, size, problem)) return false;
-    render(material, size, image, problem, scene);
+    const Texture* texture = nullptr;
+    bool marker = false;
+    if (material.is_texture_enabled()) {
+      const std::string path = texture_path(material, scene);
+      if (path.empty()) {
+        problem = "the texture map is on but names no file";
+        marker = true;
+      } else {
+        if (!textures.store_) textures.store_ = std::make_unique<OvGcTextureCache::Store>();
+        auto& entries = textures.store_->entries;
+        const auto [at, added] = entries.try_emplace({path, size});
+        if (added) {
+          try {
+            at->second.read = load_texture(path, size, at->second.texture, at->second.problem);
+          } catch (const std::bad_alloc&) {
+            entries.erase(at);  // memory may be found another time
+            throw;
+          }
+        }
+        if (at->second.read) texture = &at->second.texture;
+        problem = at->second.problem;
+        marker = !at->second.read;
+      }
+    }
+    render(material, size, image, scene, texture, marker);
     return true;
   } catch (const std::bad_alloc&) {
     image = OvGcImage();

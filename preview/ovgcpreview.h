@@ -40,6 +40,34 @@ struct OvGcPreviewScene {
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
 };
 
+/// Textures read for sphere previews, kept so that the materials of one sheet that share a
+/// file read it once. One is kept for each file (as OvGcPreview_texture_path names it) and
+/// picture size, reduced as OvGcPreview_render_sphere says, as the file was when first
+/// read, or the problem met reading it; a file changed since is not read again. A cache is
+/// for one thread at a time.
+class OVGCPREVIEW_API OvGcTextureCache {
+ public:
+  OvGcTextureCache() noexcept;
+  OvGcTextureCache(const OvGcTextureCache&) = delete;
+  OvGcTextureCache& operator=(const OvGcTextureCache&) = delete;
+  ~OvGcTextureCache();
+
+  /// Forgets every texture, so that the files are read again.
+  void clear() noexcept;
+
+ private:
+  struct Store;
+  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, std::string&,
+                                        const OvGcPreviewScene&, OvGcTextureCache&) noexcept;
+  std::unique_ptr<Store> store_;  // made at the first use
+};
+
+/// The file a material's texture is read from in `scene`: the texture file name, under
+/// `scene.directory` unless it is absolute. Empty when the texture map is off, names no
+/// file, or memory runs out.
+OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& material,
+                                                     const OvGcPreviewScene& scene) noexcept;
+
 /// Renders `material` on a sphere `size` pixels across, in an opaque `size` × `size`
 /// image. Each pixel is shaded in linear light, taking the material's colours as linear
 /// values, as renderers hold them:
@@ -54,14 +82,24 @@ struct OvGcPreviewScene {
 /// blended by the transparency over a grey checkerboard, which also fills the corners,
 /// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
 /// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white.
-/// A texture that cannot be read shows as a magenta and black marker in the top right
-/// corner, and `problem` says why. A NaN shininess, transparency or light counts as 0; a
-/// NaN colour component is what the colour's conversion to RGB makes of it. False, with
-/// `problem` set and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or
-/// memory runs out; nothing is thrown.
+/// The sphere shows at most 2 × `size` texels around and `size` down, so a larger texture
+/// is reduced as it is read: its width is halved (rounding down) while the half is at least
+/// 2 × `size`, its height while the half is at least `size`, and each texel is then the
+/// mean in linear light of the box of pixels that falls on it. A texture that cannot be
+/// read shows as a magenta and black marker in the top right corner, and `problem` says
+/// why: missing, not a regular file, not an image, cut short, or more than 16384 texels a
+/// side or 64 megapixels. A NaN shininess, transparency or light counts as 0; a NaN colour
+/// component is what the colour's conversion to RGB makes of it. False, with `problem` set
+/// and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out;
+/// nothing is thrown.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
                                                const OvGcPreviewScene& scene = {}) noexcept;
+/// As above, with the texture taken from `textures`, and read into it at its first use.
+OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
+                                               OvGcImage& image, std::string& problem,
+                                               const OvGcPreviewScene& scene,
+                                               OvGcTextureCache& textures) noexcept;
 
 /// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
 /// colours are, its alpha blended over the same checkerboard (its name is not drawn).
@@ -77,11 +115,21 @@ OVGCPREVIEW_API bool OvGcPreview_render_swatch(const OvGcColor& color, int width
 /// and PDF the text is real text, which can be selected and searched. Nothing is thrown:
 /// when memory runs out, a call fails with the error "out of memory". Memory: an SVG sheet
 /// writes each tile as it is added; PNG and PDF sheets hold the whole page until they are
-/// closed, at most MAX_PIXELS pixels.
+/// closed, at most MAX_PIXELS pixels. The file is replaced whole or not at all: the sheet
+/// is written to a hidden file beside it, which close() renames over it, so that until
+/// then, and after any failure, a file of that name is as it was (a device or a FIFO is
+/// written directly).
 class OVGCPREVIEW_API OvGcSheet {
  public:
   /// Where the lines of text go.
   enum Captions { BELOW, ON_IMAGE };
+  /// What kind of failure the last call met.
+  enum Failure {
+    NONE,           ///< the last call succeeded
+    REFUSED,        ///< a bad request: the name's extension, a size, a count, a tile
+    WRITE,          ///< the file could not be created or written
+    OUT_OF_MEMORY,  ///< memory ran out, in the library or in Cairo
+  };
 
   ///@{
   /// The largest sheet, in pixels, and the largest side.
@@ -98,27 +146,31 @@ class OVGCPREVIEW_API OvGcSheet {
   OvGcSheet();
   OvGcSheet(const OvGcSheet&) = delete;
   OvGcSheet& operator=(const OvGcSheet&) = delete;
-  /// The file of a sheet that was not closed is removed, when it is a regular one.
+  /// A sheet that was not closed leaves its file as it was.
   ~OvGcSheet();
 
-  /// Creates `path` for `count` tiles, each an image of `width` × `height` pixels with up
-  /// to `lines` lines of text. False, with error(), when the extension is not .png, .svg
-  /// or .pdf (in any case), the sizes are outside the renderers' range, the sheet would be
-  /// larger than MAX_PIXELS or MAX_SIDE, or the file cannot be created.
+  /// Starts a sheet for `path` of `count` tiles, each an image of `width` × `height`
+  /// pixels with up to `lines` lines of text; the hidden file is made now, the file itself
+  /// only by close(). False, with error(), when the extension is not .png, .svg or .pdf
+  /// (in any case), the sizes are outside the renderers' range, the sheet would be larger
+  /// than MAX_PIXELS or MAX_SIDE, or the file cannot be created.
   bool open(const std::string& path, int count, int width, int height, int lines,
             Captions captions);
   /// Adds the next tile; false, with error(), when it is not of the size given to open, or
   /// more tiles come than were announced, or writing failed.
   bool add(const OvGcImage& image, const std::vector<std::string>& lines);
-  /// Writes what is left and closes the file; false, with error(), when anything could not
-  /// be written, and the file, when it is a regular one, is then removed.
+  /// Writes what is left and puts the file in place; false, with error(), when anything
+  /// could not be written, the file then as it was.
   bool close();
   /// What went wrong, naming the file and the system's reason.
   const std::string& error() const { return error_; }
+  /// The kind of what went wrong in the last call; NONE when it succeeded.
+  Failure failure() const;
 
  private:
   struct Writer;
-  bool failed(const std::string& message);
+  bool failed(const std::string& message);  // REFUSED
+  bool failed(Failure failure, const std::string& message);
   template <class Step>
   bool guarded(Step step);
   bool open_file(const std::string& path, int count, int width, int height, int lines,

@@ -3,16 +3,17 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "ovgcfile.h"
 #include "ovgcpicture.h"
 #include "ovgcpreview.h"
 #include "ovgctext.h"
@@ -163,44 +164,36 @@ double luminance(const OvGcImage& image, int x0, int y0, int x1, int y1) {
   return count ? sum / static_cast<double>(count) : 1.0;
 }
 
-}  // namespace
-
-struct OvGcSheet::Writer {
+/// An open sheet: its file, its surface and where the next tile goes.
+struct Page {
   std::string path;
   Format format = Format::PNG;
-  std::FILE* file = nullptr;
-  bool regular = false;  // a regular file, removed when the sheet fails; never a device
-  int write_error = 0;   // errno of the first failed write
+  ovgc::file::Replacement file;
+  int write_error = 0;  // errno of the first failed write
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  Captions captions = BELOW;
+  OvGcSheet::Captions captions = OvGcSheet::BELOW;
   int count = 0, added = 0, columns = 1, width = 0, height = 0, lines = 0;
   int cell_height = 0;
   double font_size = 12, line_height = 16;
 
-  ~Writer() {
+  ~Page() {
+    // A PDF surface destroyed unfinished still writes itself out: let it write nothing.
+    if (!write_error) write_error = ECANCELED;
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
-    if (file) {
-      std::fclose(file);
-      discard();
-    }
-  }
-
-  void discard() const {
-    if (regular) std::remove(path.c_str());
   }
 
   bool write(const char* data, std::size_t length) {
     if (write_error) return false;
-    if (std::fwrite(data, 1, length, file) == length) return true;
+    if (std::fwrite(data, 1, length, file.stream()) == length) return true;
     write_error = errno ? errno : EIO;
     return false;
   }
   bool write(const std::string& text) { return write(text.data(), text.size()); }
 
   static cairo_status_t cairo_write(void* closure, const unsigned char* data, unsigned int length) {
-    return static_cast<Writer*>(closure)->write(reinterpret_cast<const char*>(data), length)
+    return static_cast<Page*>(closure)->write(reinterpret_cast<const char*>(data), length)
                ? CAIRO_STATUS_SUCCESS
                : CAIRO_STATUS_WRITE_ERROR;
   }
@@ -247,24 +240,36 @@ struct OvGcSheet::Writer {
     write(head + xml_escaped(line) + "</text>\n");
   }
 
-  bool image(int x, int y, const OvGcImage& picture) {
+  /// Draws `picture` with its top left corner at (x, y); Cairo's status.
+  cairo_status_t image(int x, int y, const OvGcImage& picture) {
     cairo_surface_t* tile = surface_of(picture);
-    bool ok = cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS;
-    if (ok && format == Format::SVG) {
+    cairo_status_t status = cairo_surface_status(tile);
+    if (status == CAIRO_STATUS_SUCCESS && format == Format::SVG) {
       std::string png;
-      ok = cairo_surface_write_to_png_stream(tile, append_to_string, &png) == CAIRO_STATUS_SUCCESS;
-      if (ok)
+      status = cairo_surface_write_to_png_stream(tile, append_to_string, &png);
+      if (status == CAIRO_STATUS_SUCCESS)
         write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
               std::to_string(width) + "\" height=\"" + std::to_string(height) +
               "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
-    } else if (ok) {
+    } else if (status == CAIRO_STATUS_SUCCESS) {
       cairo_set_source_surface(cr, tile, x, y);
       cairo_rectangle(cr, x, y, width, height);
       cairo_fill(cr);
+      // The source lets go of the tile, which is drawn and can be freed.
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      status = cairo_status(cr);
     }
     cairo_surface_destroy(tile);
-    return ok;
+    return status;
   }
+};
+
+}  // namespace
+
+/// The sheet's state: what the last call met, and the page when one is open.
+struct OvGcSheet::Writer {
+  Failure failure = NONE;
+  std::unique_ptr<Page> page;
 };
 
 bool OvGcSheet::writes(const std::string& path) {
@@ -275,9 +280,19 @@ bool OvGcSheet::writes(const std::string& path) {
 OvGcSheet::OvGcSheet() = default;
 OvGcSheet::~OvGcSheet() = default;
 
-bool OvGcSheet::failed(const std::string& message) {
+OvGcSheet::Failure OvGcSheet::failure() const {
+  // Without its state, the sheet failed only where that could not be made.
+  return writer_ ? writer_->failure : error_.empty() ? NONE : OUT_OF_MEMORY;
+}
+
+bool OvGcSheet::failed(const std::string& message) { return failed(REFUSED, message); }
+
+bool OvGcSheet::failed(Failure failure, const std::string& message) {
+  if (writer_) {
+    writer_->page.reset();
+    writer_->failure = failure;
+  }
   error_ = message;
-  writer_.reset();
   return false;
 }
 
@@ -297,17 +312,30 @@ bool OvGcSheet::close() {
 template <class Step>
 bool OvGcSheet::guarded(Step step) {
   try {
+    if (!writer_) writer_ = std::make_unique<Writer>();
     return step();
   } catch (const std::bad_alloc&) {
-    writer_.reset();
-    error_ = "out of memory";  // short enough to need no memory
-    return false;
+    return failed(OUT_OF_MEMORY, "out of memory");  // short enough to need no memory
   }
 }
 
+namespace {
+
+/// How a Cairo status that is not success fails the sheet of `path`, and what it says.
+OvGcSheet::Failure failure_of(cairo_status_t status) {
+  return status == CAIRO_STATUS_NO_MEMORY ? OvGcSheet::OUT_OF_MEMORY : OvGcSheet::WRITE;
+}
+std::string said(cairo_status_t status, const std::string& path) {
+  if (status == CAIRO_STATUS_NO_MEMORY) return "out of memory";
+  return "cannot write '" + path + "': " + cairo_status_to_string(status);
+}
+
+}  // namespace
+
 bool OvGcSheet::open_file(const std::string& path, int count, int width, int height, int lines,
                           Captions captions) {
-  writer_.reset();
+  writer_->page.reset();
+  writer_->failure = NONE;
   error_.clear();
   Format format;
   if (!format_of(path, format))
@@ -316,43 +344,53 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
   if (count < 1) return failed("a sheet needs at least one tile");
   if (lines < 0) return failed("a tile cannot have fewer than 0 lines of text");
   if (!ovgc::picture::size_ok(width, height, problem)) return failed(problem);
-  auto w = std::make_unique<Writer>();
-  w->path = path;
-  w->format = format;
-  w->captions = captions;
-  w->count = count;
-  w->width = width;
-  w->height = height;
-  w->lines = lines;
-  w->font_size = std::clamp(width / 12.0, 9.0, 14.0);
-  w->line_height = std::ceil(w->font_size * 1.4);
-  const int caption = captions == BELOW ? static_cast<int>(lines * w->line_height) : 0;
-  w->cell_height = height + caption;
-  const long cell_width = width + kMargin, cell_height = w->cell_height + kMargin;
-  const long most_columns = std::max(1L, (MAX_SIDE - kMargin) / cell_width);
-  w->columns = static_cast<int>(std::min<long>(
-      {count, most_columns, static_cast<long>(std::ceil(std::sqrt(static_cast<double>(count))))}));
-  const long rows = (count + w->columns - 1) / w->columns;
-  const long sheet_width = kMargin + w->columns * cell_width,
-             sheet_height = kMargin + rows * cell_height;
+  const double font_size = std::clamp(width / 12.0, 9.0, 14.0);
+  const double line_height = std::ceil(font_size * 1.4);
+  // Every size below fits in 64 bits: a side and a caption of at most MAX_SIDE, a count of
+  // at most INT_MAX.
+  const auto caption = static_cast<std::int64_t>(
+      captions == BELOW ? std::min<double>(lines, MAX_SIDE) * line_height : 0);
+  const std::int64_t cell_width = width + kMargin, cell_height = height + caption + kMargin;
+  const std::int64_t most_columns = std::max<std::int64_t>(1, (MAX_SIDE - kMargin) / cell_width);
+  const auto columns = std::min<std::int64_t>(
+      {count, most_columns,
+       static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(count))))});
+  const std::int64_t rows = (count - 1) / columns + 1;
+  const std::int64_t sheet_width = kMargin + columns * cell_width,
+                     sheet_height = kMargin + rows * cell_height;
   if (sheet_width > MAX_SIDE || sheet_height > MAX_SIDE || sheet_width * sheet_height > MAX_PIXELS)
     return failed(std::to_string(count) + " tiles of " + std::to_string(width) + " x " +
-                  std::to_string(height) + " pixels make a sheet of " +
-                  std::to_string(sheet_width) + " x " + std::to_string(sheet_height) +
-                  ", beyond the limit of " + std::to_string(MAX_PIXELS >> 20) + " megapixels and " +
-                  std::to_string(MAX_SIDE) + " a side; take a smaller size");
-  w->file = std::fopen(path.c_str(), "wb");
-  if (!w->file) return failed("cannot create '" + path + "': " + std::strerror(errno));
-  struct stat status;
-  w->regular = fstat(fileno(w->file), &status) == 0 && S_ISREG(status.st_mode);
+                  std::to_string(height) + " pixels" +
+                  (caption ? " and " + std::to_string(lines) + " lines" : std::string()) +
+                  " make a sheet of " + std::to_string(sheet_width) + " x " +
+                  std::to_string(sheet_height) + ", beyond the limit of " +
+                  std::to_string(MAX_PIXELS >> 20) + " megapixels and " + std::to_string(MAX_SIDE) +
+                  " a side; take a smaller size");
+  auto page = std::make_unique<Page>();
+  Page& w = *page;
+  w.path = path;
+  w.format = format;
+  w.captions = captions;
+  w.count = count;
+  w.width = width;
+  w.height = height;
+  w.lines = lines;
+  w.font_size = font_size;
+  w.line_height = line_height;
+  w.cell_height = static_cast<int>(cell_height - kMargin);
+  w.columns = static_cast<int>(columns);
+  errno = 0;
+  if (!w.file.open(path))
+    return errno == ENOMEM ? failed(OUT_OF_MEMORY, "out of memory")
+                           : failed(WRITE, "cannot create '" + path + "': " + std::strerror(errno));
   const auto sw = static_cast<int>(sheet_width), sh = static_cast<int>(sheet_height);
   if (format == Format::PNG) {
-    w->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
+    w.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sw, sh);
   } else if (format == Format::PDF) {
-    w->surface = cairo_pdf_surface_create_for_stream(Writer::cairo_write, w.get(), sw, sh);
+    w.surface = cairo_pdf_surface_create_for_stream(Page::cairo_write, &w, sw, sh);
   } else {
-    w->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);  // measures text
-    w->write(
+    w.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);  // measures text
+    w.write(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
@@ -360,23 +398,28 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
         std::to_string(sw) + " " + std::to_string(sh) + "\">\n<rect width=\"100%\" " +
         "height=\"100%\" fill=\"#ffffff\"/>\n");
   }
-  w->cr = cairo_create(w->surface);
-  if (cairo_status(w->cr) != CAIRO_STATUS_SUCCESS)
-    return failed("cannot draw the sheet: " +
-                  std::string(cairo_status_to_string(cairo_status(w->cr))));
-  cairo_select_font_face(w->cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(w->cr, w->font_size);
-  if (format != Format::SVG) {
-    cairo_set_source_rgb(w->cr, 1, 1, 1);
-    cairo_paint(w->cr);
+  cairo_status_t status = cairo_surface_status(w.surface);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    w.cr = cairo_create(w.surface);
+    cairo_select_font_face(w.cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(w.cr, w.font_size);
+    if (format != Format::SVG) {
+      cairo_set_source_rgb(w.cr, 1, 1, 1);
+      cairo_paint(w.cr);
+    }
+    status = cairo_status(w.cr);
   }
-  writer_ = std::move(w);
+  writer_->page = std::move(page);
+  if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, path));
+  if (w.write_error)
+    return failed(WRITE, "cannot write '" + path + "': " + std::strerror(w.write_error));
   return true;
 }
 
 bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>& lines) {
-  if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
-  Writer& w = *writer_;
+  if (!writer_->page)
+    return error_.empty() ? failed("the sheet is not open") : failed(writer_->failure, error_);
+  Page& w = *writer_->page;
   if (w.added == w.count)
     return failed("'" + w.path + "' has room for " + std::to_string(w.count) + " tiles only");
   if (image.width != w.width || image.height != w.height ||
@@ -388,7 +431,8 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
   const int x = kMargin + (w.added % w.columns) * (w.width + kMargin);
   const int y = kMargin + (w.added / w.columns) * (w.cell_height + kMargin);
   ++w.added;
-  if (!w.image(x, y, image)) return failed("cannot draw a tile: out of memory");
+  cairo_status_t status = w.image(x, y, image);
+  if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, w.path));
   const int shown = std::min(static_cast<int>(lines.size()), w.lines);
   cairo_font_extents_t font;
   cairo_font_extents(w.cr, &font);
@@ -399,7 +443,7 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     // Black or white, whichever contrasts more with what lies under the text.
     ink = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? 0.0 : 1.0;
   }
-  for (int i = 0; i < shown; ++i) {
+  for (int i = 0; i < shown && cairo_status(w.cr) == CAIRO_STATUS_SUCCESS; ++i) {
     const std::string line = clean(lines[static_cast<std::size_t>(i)]);
     if (w.captions == BELOW) {
       const std::string fit = w.fitted(line, w.width);
@@ -413,40 +457,40 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
       w.text(x + kInset, baseline, w.fitted(line, w.width - 2 * kInset), ink);
     }
   }
-  if (cairo_status(w.cr) != CAIRO_STATUS_SUCCESS)
-    return failed("cannot draw on '" + w.path + "': " + cairo_status_to_string(cairo_status(w.cr)));
+  status = cairo_status(w.cr);
+  if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, w.path));
   if (w.write_error)
-    return failed("cannot write '" + w.path + "': " + std::strerror(w.write_error));
+    return failed(WRITE, "cannot write '" + w.path + "': " + std::strerror(w.write_error));
   return true;
 }
 
 bool OvGcSheet::finish() {
-  if (!writer_) return failed(error_.empty() ? "the sheet is not open" : error_);
-  Writer& w = *writer_;
+  if (!writer_->page)
+    return error_.empty() ? failed("the sheet is not open") : failed(writer_->failure, error_);
+  Page& w = *writer_->page;
+  // Neither drawn into nor written out once in error: Cairo's own state may be broken.
   cairo_status_t status = cairo_status(w.cr);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(w.surface);
   if (status == CAIRO_STATUS_SUCCESS) {
     if (w.format == Format::PNG) {
-      status = cairo_surface_write_to_png_stream(w.surface, Writer::cairo_write, &w);
+      status = cairo_surface_write_to_png_stream(w.surface, Page::cairo_write, &w);
     } else if (w.format == Format::PDF) {
       cairo_destroy(w.cr);
       w.cr = nullptr;
-      cairo_surface_finish(w.surface);
       status = cairo_surface_status(w.surface);
+      if (status == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_finish(w.surface);
+        status = cairo_surface_status(w.surface);
+      }
     } else {
       w.write("</svg>\n");
     }
   }
-  if (status != CAIRO_STATUS_SUCCESS && !w.write_error)
-    return failed("cannot write '" + w.path + "': " + cairo_status_to_string(status));
-  std::FILE* file = w.file;
-  w.file = nullptr;
-  errno = 0;
-  const bool closed = std::fclose(file) == 0;
-  if (!w.write_error && !closed) w.write_error = errno ? errno : EIO;
-  if (w.write_error) {
-    w.discard();
-    return failed("cannot write '" + w.path + "': " + std::strerror(w.write_error));
-  }
-  writer_.reset();
+  if (w.write_error)
+    return failed(WRITE, "cannot write '" + w.path + "': " + std::strerror(w.write_error));
+  if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, w.path));
+  if (!w.file.commit())
+    return failed(WRITE, "cannot write '" + w.path + "': " + std::strerror(errno));
+  writer_->page.reset();
   return true;
 }

@@ -4,14 +4,22 @@
 #include <ovgcpreview.h>
 
 #include <cairo.h>
+#include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -25,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ovgcfile.h"
 #include "ovgcpicture.h"
 
 namespace {
@@ -50,6 +59,53 @@ OvGcRGBAMaterial material(const OvGcRGBAColor& ambient, const OvGcRGBAColor& dif
 }
 
 std::string temp(const std::string& name) { return ::testing::TempDir() + "ovgc_preview_" + name; }
+
+/// A name of its own in the temporary directory, for this test and process.
+std::string unique(const std::string& name) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return temp(std::string(test->name()) + "_" + std::to_string(getpid()) + "_" + name);
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// The files of `path`'s directory whose names begin with a dot and its own name.
+std::vector<std::string> hidden_beside(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = path.substr(0, slash + 1), prefix = "." + path.substr(slash + 1);
+  std::vector<std::string> found;
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return found;
+  while (const dirent* entry = readdir(listing))
+    if (std::string(entry->d_name).rfind(prefix, 0) == 0) found.push_back(entry->d_name);
+  closedir(listing);
+  return found;
+}
+
+/// A material whose diffuse colour is the texture at `path`, lit by nothing else.
+OvGcRGBAMaterial textured(const std::string& path) {
+  OvGcRGBAMaterial m = material(OvGcRGBAColor(0, 0, 0, 1, ""), OvGcRGBAColor(1, 1, 1, 1, ""),
+                                OvGcRGBAColor(0, 0, 0, 1, ""), OvGcRGBAColor(0, 0, 0, 1, ""), 0);
+  m.set_texture_properties(true, OvString(path.c_str()), OvGcMaterial::MODULATE);
+  return m;
+}
+
+/// True where a 100-pixel `image` shows the marker of a texture that could not be read: a
+/// magenta and a black quarter in its top right corner.
+bool has_marker(const OvGcImage& image) {
+  const std::uint8_t *magenta = image.at(81, 1), *black = image.at(99, 1);
+  return magenta[0] == 255 && magenta[1] == 0 && magenta[2] == 255 && black[0] == 0 &&
+         black[1] == 0 && black[2] == 0;
+}
+
+/// Renders a 100-pixel sphere textured by `path`; its problem, and whether it has the marker.
+std::pair<std::string, bool> problem_of(const std::string& path) {
+  OvGcImage image;
+  std::string problem;
+  if (!OvGcPreview_render_sphere(textured(path), 100, image, problem)) return {problem, false};
+  return {problem, has_marker(image)};
+}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -434,5 +490,376 @@ TEST(PreviewSheet, AFullDiskIsAFailure) {
     EXPECT_NE(sheet.error().find("No space left on device"), std::string::npos) << sheet.error();
     EXPECT_TRUE(std::ifstream("/dev/full").good());  // a device is never removed
     std::remove(link.c_str());
+  }
+}
+
+TEST(Preview, OnlyRegularFilesAreTextures) {
+  // A FIFO with no writer would block an open for reading; the render must not wait.
+  const std::string fifo = unique("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, ::testing::TempDir(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const auto [problem, marker] = problem_of(path);
+    EXPECT_EQ(problem, "texture '" + path + "' is not a regular file");
+    EXPECT_TRUE(marker);
+  }
+  std::remove(fifo.c_str());
+}
+
+TEST(Preview, TexturesCutShortShowTheMarker) {
+  // 32 × 32 texels of noise in each format stb_image writes, and a PPM; whole, each reads
+  // without a problem; cut anywhere, each is refused, with no byte left unread (valgrind).
+  std::vector<unsigned char> texels(std::size_t{32} * 32 * 3);
+  std::mt19937 random(7);
+  for (auto& t : texels) t = static_cast<unsigned char>(random());
+  const auto sink = [](void* out, void* data, int length) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(data), length);
+  };
+  const auto written = [&](int (*write)(stbi_write_func*, void*, int, int, int, const void*)) {
+    std::string bytes;
+    EXPECT_TRUE(write(sink, &bytes, 32, 32, 3, texels.data()));
+    return bytes;
+  };
+  const auto jpeg = [](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+    return stbi_write_jpg_to_func(f, c, w, h, n, d, 90);
+  };
+  const auto png = [](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+    return stbi_write_png_to_func(f, c, w, h, n, d, w * n);
+  };
+  const auto tga_raw = [](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+    stbi_write_tga_with_rle = 0;
+    const int done = stbi_write_tga_to_func(f, c, w, h, n, d);
+    stbi_write_tga_with_rle = 1;
+    return done;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"brief.ppm", "P6\n32 32\n255\n0123456789"},
+      {"noise.ppm", "P6\n32 32\n255\n" + std::string(texels.begin(), texels.end())},
+      {"noise.tga", written(stbi_write_tga_to_func)},
+      {"raw.tga", written(tga_raw)},
+      {"noise.bmp", written(stbi_write_bmp_to_func)},
+      {"noise.png", written(png)},
+      {"noise.jpg", written(jpeg)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = unique(row.name);
+    const std::size_t size = row.bytes.size();
+    if (std::string(row.name) != "brief.ppm") {
+      spit(path, row.bytes);
+      EXPECT_EQ(problem_of(path), (std::pair<std::string, bool>{"", false}));
+    }
+    for (const std::size_t cut : {size, size / 4, size / 2, size * 3 / 4, size - 12, size - 1}) {
+      if (cut == size && std::string(row.name) != "brief.ppm") continue;
+      SCOPED_TRACE(cut);
+      spit(path, row.bytes.substr(0, cut));
+      const auto [problem, marker] = problem_of(path);
+      EXPECT_NE(problem, "");
+      EXPECT_TRUE(marker);
+    }
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(problem_of(unique("brief.ppm")).first,
+            "cannot open texture '" + unique("brief.ppm") + "': No such file or directory");
+}
+
+TEST(Preview, TooLargeTexturesSayTheirSize) {
+  // Headers alone: stb_image's own check refuses the first without its size.
+  const auto png = [](std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t side : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(side >> shift);
+    return bytes + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+  };
+  const struct {
+    std::string bytes;
+    const char* says;
+  } rows[] = {
+      {png(20000, 20000), "is 20000 x 20000 pixels, larger than 16384 a side"},
+      {png(16384, 8192), "is 16384 x 8192 pixels, more than 64 megapixels"},
+      {png(1, 20000), "is 1 x 20000 pixels, larger than 16384 a side"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    const std::string path = unique("large.png");
+    spit(path, row.bytes);
+    const auto [problem, marker] = problem_of(path);
+    EXPECT_EQ(problem, "texture '" + path + "' " + row.says);
+    EXPECT_TRUE(marker);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(Preview, LargeTexturesAreReducedInLinearLight) {
+  // Black and white texels in turn, halved in linear light, are the grey of 0.5 (sRGB byte
+  // 188) wherever the texture is reduced: at size 64, 512 × 256 becomes 128 × 64.
+  const auto texture = [](const std::string& path, int width, int height, auto byte) {
+    std::vector<unsigned char> t(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) t[(y * width + x) * 3u + c] = byte(x, y);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), width, height, 3, t.data(), width * 3));
+  };
+  const std::string stripes = unique("stripes.png"), grey = unique("grey.png");
+  texture(stripes, 512, 256, [](int x, int y) { return (x + y) % 2 ? 255 : 0; });
+  texture(grey, 512, 256, [](int, int) { return 188; });
+  const struct {
+    int size;
+    bool same;
+  } rows[] = {{64, true}, {100, true}, {256, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    OvGcImage reduced, flat;
+    std::string problem;
+    ASSERT_TRUE(OvGcPreview_render_sphere(textured(stripes), row.size, reduced, problem));
+    EXPECT_EQ(problem, "");
+    ASSERT_TRUE(OvGcPreview_render_sphere(textured(grey), row.size, flat, problem));
+    EXPECT_EQ(reduced.pixels == flat.pixels, row.same);
+  }
+  std::remove(stripes.c_str());
+  std::remove(grey.c_str());
+}
+
+TEST(Preview, ACacheReadsEachTextureOnce) {
+  const std::string path = unique("cached.png");
+  write_texture(path, {{255, 0, 0}});
+  OvGcTextureCache textures;
+  const OvGcRGBAMaterial m = textured(path);
+  const auto red = [&](bool cached, int size = 32) {
+    OvGcImage image;
+    std::string problem;
+    const bool drawn =
+        cached ? OvGcPreview_render_sphere(m, size, image, problem, OvGcPreviewScene(), textures)
+               : OvGcPreview_render_sphere(m, size, image, problem);
+    EXPECT_TRUE(drawn && problem.empty()) << problem;
+    return image.at(size / 2, size / 2)[0] > 0;
+  };
+  EXPECT_TRUE(red(true));
+  write_texture(path, {{0, 0, 255}});
+  EXPECT_TRUE(red(true));       // as first read
+  EXPECT_FALSE(red(false));     // read now
+  EXPECT_FALSE(red(true, 16));  // another size is read again
+  textures.clear();
+  EXPECT_FALSE(red(true));
+  std::remove(path.c_str());
+  // A problem is kept too, and said each time.
+  OvGcImage image;
+  std::string problem;
+  const OvGcRGBAMaterial missing = textured(unique("missing.png"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(OvGcPreview_render_sphere(missing, 100, image, problem, {}, textures));
+    EXPECT_NE(problem.find("cannot open texture"), std::string::npos) << problem;
+    EXPECT_TRUE(has_marker(image));
+  }
+}
+
+TEST(Preview, TexturePathIsTheFileTheSphereReads) {
+  const struct {
+    bool on;
+    const char *name, *directory, *want;
+  } rows[] = {
+      {true, "wood.png", "", "wood.png"},
+      {true, "wood.png", "maps", "maps/wood.png"},
+      {true, "wood.png", "maps/", "maps/wood.png"},
+      {true, "/abs/wood.png", "maps", "/abs/wood.png"},
+      {true, "", "maps", ""},
+      {false, "wood.png", "maps", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    OvGcRGBAMaterial m;
+    m.set_texture_properties(r.on, OvString(r.name), OvGcMaterial::MODULATE);
+    OvGcPreviewScene scene;
+    scene.directory = r.directory;
+    EXPECT_EQ(OvGcPreview_texture_path(m, scene), r.want);
+  }
+}
+
+TEST(PreviewSheet, FailuresHaveAKind) {
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 8, 8, tile));
+  const std::string file = unique("kind.png");
+  const struct {
+    std::string path;
+    int count, width, lines;
+    OvGcSheet::Failure want;
+    const char* says;
+  } rows[] = {
+      {file, 1, 8, 1, OvGcSheet::NONE, ""},
+      {unique("kind.gif"), 1, 8, 1, OvGcSheet::REFUSED, "cannot tell the format"},
+      {file, 0, 8, 1, OvGcSheet::REFUSED, "at least one tile"},
+      {file, 1, 0, 1, OvGcSheet::REFUSED, "outside 1 to"},
+      {file, 1, 8, -1, OvGcSheet::REFUSED, "fewer than 0 lines"},
+      {file, 100000, 4096, 1, OvGcSheet::REFUSED, "beyond the limit"},
+      // Sizes whose arithmetic would overflow.
+      {file, 1, 8, 1 << 30, OvGcSheet::REFUSED, "beyond the limit"},
+      {file, INT_MAX, 1, 1, OvGcSheet::REFUSED, "beyond the limit"},
+      {file, INT_MAX, OVGC_PREVIEW_MAX_SIZE, INT_MAX, OvGcSheet::REFUSED, "beyond the limit"},
+      {"/nonexistent/x.png", 1, 8, 1, OvGcSheet::WRITE, "cannot create '/nonexistent/x.png'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    OvGcSheet sheet;
+    EXPECT_EQ(sheet.failure(), OvGcSheet::NONE);
+    EXPECT_EQ(sheet.open(row.path, row.count, row.width, row.width, row.lines, OvGcSheet::BELOW),
+              row.want == OvGcSheet::NONE);
+    EXPECT_EQ(sheet.failure(), row.want);
+    EXPECT_NE(sheet.error().find(row.says), std::string::npos) << sheet.error();
+    // A sheet that is not open goes on failing as it did.
+    if (row.want != OvGcSheet::NONE) {
+      EXPECT_FALSE(sheet.add(tile, {}));
+      EXPECT_EQ(sheet.failure(), row.want);
+    }
+  }
+  OvGcSheet sheet;
+  EXPECT_FALSE(sheet.close());
+  EXPECT_EQ(sheet.failure(), OvGcSheet::REFUSED);
+  ASSERT_TRUE(sheet.open(file, 1, 8, 8, 1, OvGcSheet::BELOW));
+  ASSERT_TRUE(sheet.add(tile, {"a"}));
+  EXPECT_FALSE(sheet.add(tile, {"b"}));
+  EXPECT_EQ(sheet.failure(), OvGcSheet::REFUSED);
+  EXPECT_NE(sheet.error().find("room for 1 tiles only"), std::string::npos);
+  std::remove(file.c_str());
+}
+
+TEST(PreviewSheet, TheFileIsReplacedWholeOrNotAtAll) {
+  OvGcImage tile, misfit;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 8, 8, tile));
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 9, 9, misfit));
+  const std::string file = unique("sheet.svg");
+  const auto status_of = [](const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode;
+  };
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed unclosed" : "a tile that does not fit");
+    spit(file, "old");
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(file, 2, 8, 8, 1, OvGcSheet::BELOW)) << sheet.error();
+    ASSERT_TRUE(sheet.add(tile, {"a"}));
+    EXPECT_EQ(slurp(file), "old");  // nothing touched while the sheet is drawn
+    EXPECT_EQ(hidden_beside(file).size(), 1u);
+    if (!destroyed) {
+      EXPECT_FALSE(sheet.add(misfit, {"b"}));
+      EXPECT_EQ(hidden_beside(file).size(), 0u);
+    }
+  }
+  EXPECT_EQ(slurp(file), "old");
+  EXPECT_EQ(hidden_beside(file), std::vector<std::string>());
+  // Closed, it takes the old file's place and its mode; a new file has the umask's mode.
+  ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+  const std::string fresh = unique("fresh.svg");
+  const mode_t mask = umask(027);
+  for (const std::string& path : {file, fresh}) {
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(path, 1, 8, 8, 1, OvGcSheet::BELOW)) << sheet.error();
+    ASSERT_TRUE(sheet.add(tile, {"a"}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+    EXPECT_EQ(sheet.failure(), OvGcSheet::NONE);
+    EXPECT_EQ(slurp(path).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(hidden_beside(path), std::vector<std::string>());
+  }
+  umask(mask);
+  EXPECT_EQ(status_of(file) & 07777, 0604u);
+  EXPECT_EQ(status_of(fresh) & 07777, 0640u);
+  // A file that cannot be written is not replaced (root writes any).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(fresh.c_str(), 0444), 0);
+    OvGcSheet sheet;
+    EXPECT_FALSE(sheet.open(fresh, 1, 8, 8, 1, OvGcSheet::BELOW));
+    EXPECT_EQ(sheet.failure(), OvGcSheet::WRITE);
+    EXPECT_NE(sheet.error().find("Permission denied"), std::string::npos) << sheet.error();
+    EXPECT_EQ(hidden_beside(fresh), std::vector<std::string>());
+  }
+  // Through a link, the file it names is replaced and the link kept.
+  const std::string link = unique("link.svg");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  spit(file, "old");
+  {
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(link, 1, 8, 8, 1, OvGcSheet::BELOW)) << sheet.error();
+    ASSERT_TRUE(sheet.add(tile, {"a"}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+  }
+  struct stat status {};
+  ASSERT_EQ(lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(slurp(file).rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(ovgc::file::same_file(link, file));
+  EXPECT_FALSE(ovgc::file::same_file(link, fresh));
+  EXPECT_FALSE(ovgc::file::same_file(file, unique("missing")));
+  // A device is written directly, through a name the format can be told from.
+  const std::string null = unique("null.svg");
+  ASSERT_EQ(symlink("/dev/null", null.c_str()), 0);
+  {
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(null, 1, 8, 8, 1, OvGcSheet::BELOW)) << sheet.error();
+    ASSERT_TRUE(sheet.add(tile, {"a"}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+  }
+  EXPECT_EQ(hidden_beside("/dev/null"), std::vector<std::string>());
+  for (const std::string& path : {file, fresh, link, null}) std::remove(path.c_str());
+}
+
+TEST(PreviewSheet, AnOutputThatIsAlsoTheTextureIsReadWhole) {
+  // The sheet is written over its own texture: the texture is read before it is replaced.
+  const std::string file = unique("self.png");
+  write_texture(file, {{0, 0, 255}});
+  OvGcSheet sheet;
+  ASSERT_TRUE(sheet.open(file, 1, 100, 100, 1, OvGcSheet::BELOW)) << sheet.error();
+  OvGcImage image;
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_render_sphere(textured(file), 100, image, problem));
+  EXPECT_EQ(problem, "");
+  EXPECT_FALSE(has_marker(image));
+  ASSERT_TRUE(sheet.add(image, {"self"}));
+  ASSERT_TRUE(sheet.close()) << sheet.error();
+  std::remove(file.c_str());
+}
+
+TEST(PreviewSheet, CairoOutOfMemoryIsOutOfMemory) {
+  // Run in a child whose address space is capped a little above what it uses, so that the
+  // next large block Cairo asks for is refused: a PNG sheet's page at open, a PDF's tile.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
+#endif
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "valgrind owns the memory";
+  const int side = OVGC_PREVIEW_MAX_SIZE;
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), side, side, tile));
+  const struct {
+    const char* name;
+    bool opens;
+  } rows[] = {{"oom.png", false}, {"oom.pdf", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = unique(row.name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (32 << 20);
+      const rlimit limit{cap, cap};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+      OvGcSheet sheet;
+      const bool opened = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW);
+      if (opened != row.opens) _exit(11);
+      if (opened && sheet.add(tile, {"a"})) _exit(12);
+      _exit(sheet.failure() == OvGcSheet::OUT_OF_MEMORY && sheet.error() == "out of memory" ? 0
+                                                                                            : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::ifstream(file).good());
+    EXPECT_EQ(hidden_beside(file), std::vector<std::string>());
   }
 }
