@@ -18,7 +18,7 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
-#include "../src/ovgcmaterialfields.h"  // the field table, private to the project
+#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
 
 namespace {

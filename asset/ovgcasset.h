@@ -11,15 +11,7 @@
 
 #include <ovgcrgbamaterial_i.h>
 
-#if defined(_WIN32)
-#if defined(OVGCASSET_BUILDING)
-#define OVGCASSET_API __declspec(dllexport)
-#else
-#define OVGCASSET_API __declspec(dllimport)
-#endif
-#else
-#define OVGCASSET_API __attribute__((visibility("default")))
-#endif
+#include "ovgcasset_export.h"
 
 /// What the reader says about an asset file or one of its materials. An error means the
 /// file could not be read; a warning, that a property was approximated or left out.

@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstring>
 
-#include "../src/ovgcmaterialfields.h"  // the field table, private to the project
+#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
 
 namespace ovgc::asset {

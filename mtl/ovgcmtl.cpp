@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include <ovgcnotation.h>
+#include <ovgcnumber.h>
 
 #include "ovgcmaterialfields.h"
 #include "ovgctext.h"
