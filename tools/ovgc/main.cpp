@@ -943,13 +943,13 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  BlockOutput output;
-  // Reading standard input flushes nothing: output goes out in blocks, or line by line to
-  // a terminal. Standard error stays tied to standard output, so messages keep their place.
-  interactive = isatty(STDOUT_FILENO) == 1;
-  std::cin.tie(nullptr);
   try {
+    std::ios::sync_with_stdio(false);
+    BlockOutput output;
+    // Reading standard input flushes nothing: output goes out in blocks, or line by line to
+    // a terminal. Standard error stays tied to standard output, so messages keep their place.
+    interactive = isatty(STDOUT_FILENO) == 1;
+    std::cin.tie(nullptr);
     const int status = run(std::vector<std::string>(argv + 1, argv + argc));
     if (status == kIoFailure) return status;
     errno = 0;
