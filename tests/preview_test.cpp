@@ -821,55 +821,65 @@ TEST(PreviewSheet, AnOutputThatIsAlsoTheTextureIsReadWhole) {
   std::remove(file.c_str());
 }
 
-TEST(PreviewSheet, PdfPageWrittenOrRefusedWhereverMemoryEnds) {
-  // Cairo copied a tile that was let go before the page was written, and faulted when the
-  // copy found no memory: a sweep of caps on the address space, each a status, no signal.
+namespace {
+
+// Runs `body` in a child whose address space is capped `room` bytes above what it uses, so
+// that the next large block asked for is refused; its exit status, or -1 for a signal.
+template <class Body>
+int capped(rlim_t room, Body body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + room;
+    const rlimit limit{cap, cap};
+    _exit(setrlimit(RLIMIT_AS, &limit) == 0 ? body() : 10);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -2;
+  if (WIFSIGNALED(status)) ADD_FAILURE() << "signal " << WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool capped_skipped() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
+  return true;  // the sanitizers' runtime reserves more address space than any cap
 #endif
   const char* preload = std::getenv("LD_PRELOAD");
-  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "valgrind owns the memory";
+  return preload && std::strstr(preload, "vgpreload");  // valgrind owns the memory
+}
+
+}  // namespace
+
+TEST(PreviewSheet, PdfPageWrittenOrRefusedWhereverMemoryEnds) {
+  // Cairo copied a tile that was let go before the page was written, and faulted when the
+  // copy found no memory: a sweep of caps, each a status, never a signal.
+  if (capped_skipped()) GTEST_SKIP() << "the address space is not the program's own";
   const int side = 1024;
   OvGcImage tile;
   ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), side, side, tile));
   int written = 0;
-  for (int megabytes = 4; megabytes <= 52; megabytes += 2) {  // 4: room for the stack
+  for (rlim_t megabytes = 4; megabytes <= 52; megabytes += 2) {  // 4: room for the stack
     SCOPED_TRACE(megabytes);
     const std::string file = unique("cap.pdf");
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      long pages = 0;
-      std::ifstream("/proc/self/statm") >> pages;
-      const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) +
-                         (static_cast<rlim_t>(megabytes) << 20);
-      const rlimit limit{cap, cap};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    const int status = capped(megabytes << 20, [&] {
       OvGcSheet sheet;
       const bool done = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW) &&
                         sheet.add(tile, {"a"}) && sheet.add(tile, {"b"}) && sheet.close();
-      _exit(done ? 0 : sheet.failure() == OvGcSheet::OUT_OF_MEMORY ? 1 : 13);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    ASSERT_LE(WEXITSTATUS(status), 1);
-    EXPECT_EQ(std::ifstream(file).good(), WEXITSTATUS(status) == 0);
-    written += WEXITSTATUS(status) == 0;
+      return done ? 0 : sheet.failure() == OvGcSheet::OUT_OF_MEMORY ? 1 : 13;
+    });
+    ASSERT_TRUE(status == 0 || status == 1) << status;
+    EXPECT_EQ(std::ifstream(file).good(), status == 0);
+    written += status == 0;
     std::remove(file.c_str());
   }
   EXPECT_GT(written, 0);
 }
 
 TEST(PreviewSheet, CairoOutOfMemoryIsOutOfMemory) {
-  // Run in a child whose address space is capped a little above what it uses, so that the
-  // next large block Cairo asks for is refused: a PNG sheet's page at open, a PDF's tile.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
-#endif
-  const char* preload = std::getenv("LD_PRELOAD");
-  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "valgrind owns the memory";
+  // A PNG sheet's page is refused at open, a PDF's tile as it is added.
+  if (capped_skipped()) GTEST_SKIP() << "the address space is not the program's own";
   const int side = OVGC_PREVIEW_MAX_SIZE;
   OvGcImage tile;
   ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), side, side, tile));
@@ -880,26 +890,18 @@ TEST(PreviewSheet, CairoOutOfMemoryIsOutOfMemory) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string file = unique(row.name);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      long pages = 0;
-      std::ifstream("/proc/self/statm") >> pages;
-      const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (32 << 20);
-      const rlimit limit{cap, cap};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
-      OvGcSheet sheet;
-      const bool opened = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW);
-      if (opened != row.opens) _exit(11);
-      if (opened && sheet.add(tile, {"a"})) _exit(12);
-      _exit(sheet.failure() == OvGcSheet::OUT_OF_MEMORY && sheet.error() == "out of memory" ? 0
-                                                                                            : 13);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(capped(32 << 20,
+                     [&] {
+                       OvGcSheet sheet;
+                       const bool opened = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW);
+                       if (opened != row.opens) return 11;
+                       if (opened && sheet.add(tile, {"a"})) return 12;
+                       return sheet.failure() == OvGcSheet::OUT_OF_MEMORY &&
+                                      sheet.error() == "out of memory"
+                                  ? 0
+                                  : 13;
+                     }),
+              0);
     EXPECT_FALSE(std::ifstream(file).good());
     EXPECT_EQ(hidden_beside(file), std::vector<std::string>());
   }
