@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <ovgccolor_i.h>
+#include <ovgcdiagnostic.h>
 #include <ovgcmaterial_i.h>
 
 #if defined(_WIN32)
@@ -65,7 +66,7 @@ class OVGCPREVIEW_API OvGcTextureCache {
 
  private:
   struct Store;
-  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, std::string&,
+  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, OvGcDiagnostic&,
                                         const OvGcPreviewScene&, OvGcTextureCache&) noexcept;
   std::unique_ptr<Store> store_;  // made at the first use
 };
@@ -106,6 +107,14 @@ OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int
 /// As above, with the texture taken from `textures`, and read into it at its first use.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
+                                               const OvGcPreviewScene& scene,
+                                               OvGcTextureCache& textures) noexcept;
+/// As above, with the problem as a diagnostic: on a texture that cannot be shown, a
+/// WARNING whose cause is UNREADABLE (missing, not a regular file, a read failed) or
+/// MALFORMED (the map names no file; not an image, cut short, too large); on failure, an
+/// ERROR whose cause is REFUSED (the size) or OUT_OF_MEMORY. Cause NONE when there is none.
+OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
+                                               OvGcImage& image, OvGcDiagnostic& problem,
                                                const OvGcPreviewScene& scene,
                                                OvGcTextureCache& textures) noexcept;
 
