@@ -18,6 +18,7 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
+#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
 
 namespace {
@@ -102,8 +103,7 @@ class Mapper {
     maps();
     int two_sided = 0;
     if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS && two_sided) to_.set_backface(2);
-    const OvGcRGBAColor& e = to_.get_emissive_color_rgba();
-    to_.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
+    to_.set_emitting_light_state(ovgc::material::emission_of(to_));
     return to_;
   }
 
@@ -148,20 +148,22 @@ class Mapper {
     if (color4(key, type, index, c)) (to_.*set)(OvGcRGBAColor(c.r, c.g, c.b, 1.0, ""));
   }
 
-  /// Shininess from the format's exponent, into the material's 0 to 128.
+  /// Shininess from the format's exponent, on the material's scale.
   void shininess(Family family) {
     double value = 0;
     int hardness = 0;
     switch (family) {
       case Family::OBJ:  // Ns, 0 to 1000
-        if (number(AI_MATKEY_SHININESS, value)) to_.set_shininess(value * 128.0 / 1000.0);
+        if (number(AI_MATKEY_SHININESS, value))
+          to_.set_shininess(ovgc::material::kNs.to_material(value));
         break;
       case Family::MAX3DS:  // the shininess percentage, 0 to 100
-        if (number(AI_MATKEY_SHININESS, value)) to_.set_shininess(value * 128.0 / 100.0);
+        if (number(AI_MATKEY_SHININESS, value))
+          to_.set_shininess(ovgc::material::kPercent.to_material(value));
         break;
       case Family::BLENDER:  // hardness, 1 to 511
         if (from_.Get("$mat.blend.specular.hardness", 0, 0, hardness) == AI_SUCCESS)
-          to_.set_shininess(hardness * 128.0 / 511.0);
+          to_.set_shininess(ovgc::material::kHardness.to_material(hardness));
         break;
       case Family::GLTF:  // from the roughness, below
         break;

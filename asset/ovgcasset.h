@@ -12,15 +12,7 @@
 #include <ovgcdiagnostic.h>
 #include <ovgcrgbamaterial_i.h>
 
-#if defined(_WIN32)
-#if defined(OVGCASSET_BUILDING)
-#define OVGCASSET_API __declspec(dllexport)
-#else
-#define OVGCASSET_API __declspec(dllimport)
-#endif
-#else
-#define OVGCASSET_API __attribute__((visibility("default")))
-#endif
+#include "ovgcasset_export.h"
 
 /// What the reader says about an asset file (material -1) or one of its materials (its
 /// index, from 0, and its name). An error means the file could not be read, with its

@@ -1,49 +1,27 @@
 // The importer's answer. Each line is a letter and its fields, each field after one blank:
 // "D" kind cause material name message for a diagnostic, "M" and every field of a material
-// in the order of material_fields, "E" and whether the file was read. A number is written
-// in decimal, a double as the 16 hexadecimal digits of its bits (exact, NaN included), a
-// text as its length, ':' and its bytes, so any byte can be in it.
+// in the order of the material's field table, "E" and whether the file was read. A number
+// is written in decimal, a double as the 16 hexadecimal digits of its bits (exact, NaN
+// included), a text as its length, ':' and its bytes, so any byte can be in it, a colour as
+// its name and its four components.
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
 
+#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
 
 namespace ovgc::asset {
 namespace {
 
-using SetText = void (OvGcMaterial::*)(const OvString&);
+using namespace ovgc::material;
 
-/// The fields of a material, in their order in the answer, for the writer and the reader
-/// alike: each is passed with its value and its setter.
+/// The fields of a material, in the table's order, for the writer and the reader alike.
 template <class Io, class Material>
 void material_fields(Io& io, Material& m) {
-  io.text(m.get_name(), SetText(&OvGcMaterial::set_name));
-  io.color(m.get_diffuse_color_rgba(), &OvGcRGBAMaterial::set_diffuse_color_rgba);
-  io.color(m.get_ambient_color_rgba(), &OvGcRGBAMaterial::set_ambient_color_rgba);
-  io.color(m.get_specular_color_rgba(), &OvGcRGBAMaterial::set_specular_color_rgba);
-  io.color(m.get_emissive_color_rgba(), &OvGcRGBAMaterial::set_emissive_color_rgba);
-  io.flag(m.is_emitting_light(), &OvGcMaterial::set_emitting_light_state);
-  io.real(m.get_shininess(), &OvGcMaterial::set_shininess);
-  io.real(m.get_transparency(), &OvGcMaterial::set_transparency);
-  io.flag(m.is_texture_enabled(), &OvGcMaterial::set_texture_state);
-  io.text(m.get_texture_filename(), SetText(&OvGcMaterial::set_texture_filename));
-  io.mode(m.get_texture_mode(), &OvGcMaterial::set_texture_mode);
-  io.flag(m.is_bumpmap_enabled(), &OvGcMaterial::set_bumpmap_state);
-  io.text(m.get_bumpmap_filename(), SetText(&OvGcMaterial::set_bumpmap_filename));
-  io.real(m.get_bump_intensity(), &OvGcMaterial::set_bump_intensity);
-  io.real(m.get_bump_softness(), &OvGcMaterial::set_bump_softness);
-  io.real(m.get_reflection(), &OvGcMaterial::set_reflection);
-  io.flag(m.is_reflectionmap_enabled(), &OvGcMaterial::set_reflectionmap_state);
-  io.text(m.get_reflectionmap_filename(), SetText(&OvGcMaterial::set_reflectionmap_filename));
-  io.flag(m.is_fresnel_reflection_enabled(), &OvGcMaterial::set_fresnel_reflection_state);
-  io.real(m.get_refraction(), &OvGcMaterial::set_refraction);
-  io.whole(m.get_backface(), &OvGcMaterial::set_backface);
-  io.flag(m.is_casting_shadows(), &OvGcMaterial::set_cast_shadow_state);
-  io.flag(m.is_receiving_shadows(), &OvGcMaterial::set_receive_shadow_state);
-  io.whole(m.get_special_material_id(), &OvGcMaterial::set_special_material_id);
+  ovgc::material::for_each([&](const auto& field) { io.field(field, m); });
 }
 
 class Writer {
@@ -74,28 +52,18 @@ class Writer {
     out_.append(1, ':').append(value);
   }
 
-  template <class Set>
-  void real(double value, Set) {
-    real(value);
+  void put(bool value) { number(value ? 1 : 0); }
+  void put(unsigned value) { number(value); }
+  void put(OvGcMaterial::texture_mode_type value) { number(static_cast<std::int32_t>(value)); }
+  void put(double value) { real(value); }
+  void put(const OvString& value) { text(value.view()); }
+
+  template <class T>
+  void field(const Field<T>& f, const OvGcRGBAMaterial& m) {
+    put((m.*f.get)());
   }
-  template <class Set>
-  void flag(bool value, Set) {
-    number(value ? 1 : 0);
-  }
-  template <class Set>
-  void whole(unsigned value, Set) {
-    number(value);
-  }
-  template <class Set>
-  void mode(OvGcMaterial::texture_mode_type value, Set) {
-    number(static_cast<std::int32_t>(value));
-  }
-  template <class Set>
-  void text(const OvString& value, Set) {
-    text(value.view());
-  }
-  template <class Set>
-  void color(const OvGcRGBAColor& c, Set) {
+  void field(const ColorField& f, const OvGcRGBAMaterial& m) {
+    const OvGcRGBAColor& c = (m.*f.get_rgba)();
     text(c.get_name().view());
     for (double component : {c.r(), c.g(), c.b(), c.a()}) real(component);
   }
@@ -112,7 +80,6 @@ class Reader {
 
   bool ok() const { return ok_; }
   bool done() const { return ok_ && rest_.empty(); }
-  void target(OvGcRGBAMaterial& m) { to_ = &m; }
 
   char letter() {
     if (!ok_ || rest_.empty()) return ok_ = false, '\0';
@@ -160,50 +127,37 @@ class Reader {
     return value;
   }
 
-  template <class Set>
-  void real(double, Set set) {
-    apply(set, real());
+  template <class T>
+  void field(const Field<T>& f, OvGcRGBAMaterial& m) {
+    T value{};
+    take(value);
+    if (ok_) (m.*f.set)(value);
   }
-  template <class Set>
-  void flag(bool, Set set) {
-    apply(set, number(0, 1) == 1);
-  }
-  template <class Set>
-  void whole(unsigned, Set set) {
-    apply(set, number(0u, ~0u));
-  }
-  template <class Set>
-  void mode(OvGcMaterial::texture_mode_type, Set set) {
-    apply(set, static_cast<OvGcMaterial::texture_mode_type>(number(INT32_MIN, INT32_MAX)));
-  }
-  template <class Set>
-  void text(const OvString&, Set set) {
-    apply(set, OvString(text()));
-  }
-  template <class Set>
-  void color(const OvGcRGBAColor&, Set set) {
+  void field(const ColorField& f, OvGcRGBAMaterial& m) {
     OvGcRGBAColor c;
     c.set_name(OvString(text()));
     const double r = real(), g = real(), b = real(), a = real();
     c.set_rgba(r, g, b, a);
-    apply(set, c);
+    if (ok_) (m.*f.set_rgba)(c);
   }
 
  private:
+  void take(bool& value) { value = number(0, 1) == 1; }
+  void take(unsigned& value) { value = number(0u, ~0u); }
+  void take(OvGcMaterial::texture_mode_type& value) {
+    value = static_cast<OvGcMaterial::texture_mode_type>(number(INT32_MIN, INT32_MAX));
+  }
+  void take(double& value) { value = real(); }
+  void take(OvString& value) { value = OvString(text()); }
+
   bool blank() {
     ok_ = ok_ && !rest_.empty() && rest_[0] == ' ';
     if (ok_) rest_.remove_prefix(1);
     return ok_;
   }
 
-  template <class Set, class Value>
-  void apply(Set set, const Value& value) {
-    if (ok_) (to_->*set)(value);
-  }
-
   std::string_view rest_;
   bool ok_ = true;
-  OvGcRGBAMaterial* to_ = nullptr;
 };
 
 }  // namespace
@@ -249,7 +203,6 @@ bool decode(std::string_view text, Answer& answer) {
           {kind, material, std::string(name), std::string(message), cause});
     } else if (letter == 'M') {
       OvGcRGBAMaterial m;
-      r.target(m);
       material_fields(r, m);
       if (!r.end()) return false;
       answer.materials.push_back(m);

@@ -1,8 +1,9 @@
 #ifndef OVGCNOTATION_H
 #define OVGCNOTATION_H
 
-// Colours and numbers as people write them: CSS colour strings, hexadecimal, the CSS named
-// colours and the library's own notation; the sRGB transfer functions.
+// Colours as people write them: CSS colour strings, hexadecimal, the CSS named colours and
+// the library's own notation, their numbers in the syntax of ovgcnumber.h, which comes
+// with this header; the sRGB transfer functions.
 
 #include <memory>
 #include <string>
@@ -10,22 +11,7 @@
 
 #include "ovgccolor_i.h"
 #include "ovgcdefs.h"
-
-/// Why a word is not a number.
-enum class OvGcNumberError { NONE, NOT_A_NUMBER, OUT_OF_RANGE };
-
-/// The one number syntax of every text the project reads: an optional sign (+ or -),
-/// decimal digits with an optional point and at least one digit, and an optional exponent
-/// (e or E, an optional sign, digits); the whole word, nothing else (no blanks, no inf,
-/// nan or hexadecimal), its digits and exponent of any length. A value too small for a
-/// double becomes a subnormal or a zero of its sign, as it rounds; one too large is
-/// OUT_OF_RANGE. `value` is written only on NONE.
-OVGC_API OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept;
-
-/// An optional sign (+ or -) and decimal digits, the whole word; OUT_OF_RANGE outside
-/// [`min`, `max`]. `value` is written only on NONE.
-OVGC_API OvGcNumberError OvGc_parse_integer(std::string_view word, long& value, long min,
-                                            long max) noexcept;
+#include "ovgcnumber.h"
 
 /// Reads one colour, with blanks allowed around it, in any of these notations (letters in
 /// any case), optionally followed by `--name NAME` (the rest of the text, without the

@@ -12,21 +12,51 @@
 #include <streambuf>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <unordered_set>
 
-#include <ovgcnotation.h>
+#include <ovgcnumber.h>
 
 #include "ovgclines.h"
+#include "ovgcmaterialfields.h"
 #include "ovgctext.h"
 
 namespace {
 
 using namespace ovgc::text;
+using ovgc::material::ColorField;
+using ovgc::material::Field;
+using ovgc::material::kNs;
 
 using ovgc::lines::kMaxLine;
-// Ns runs from 0 to 1000 in a material file, shininess from 0 to 128 in a material.
-double shininess_of(double exponent) { return exponent * 128.0 / 1000.0; }
-double exponent_of(double shininess) { return shininess * 1000.0 / 128.0; }
+
+/// Whether `field` is held by the statement `keyword`.
+template <class T>
+bool held_by(const Field<T>& field, std::string_view keyword) {
+  return field.mtl && same_letters(keyword, field.mtl);
+}
+
+/// The colour that the statement `keyword` holds, or null.
+const ColorField* color_of(std::string_view keyword) {
+  const ColorField* found = nullptr;
+  ovgc::material::for_each([&](const auto& field) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, ColorField>)
+      if (held_by(field, keyword)) found = &field;
+  });
+  return found;
+}
+
+/// Whether the statement `keyword` holds a field of type T; newmtl aside, the statements
+/// that hold a text are the maps.
+template <class T>
+bool holds(std::string_view keyword) {
+  bool held = false;
+  ovgc::material::for_each([&](const auto& field) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(field)>, Field<T>>)
+      held = held || held_by(field, keyword);
+  });
+  return held;
+}
 
 bool parse_number(std::string_view word, double& value) {
   return OvGc_parse_number(word, value) == OvGcNumberError::NONE;
@@ -104,11 +134,9 @@ class Reader {
       warn([&] { return "material " + quoted(name) + " again, kept"; });
   }
 
-  // Light emission follows the emissive colour: on unless it is black.
   void end_material() {
     if (!open_) return;
-    const OvGcRGBAColor& e = material_.get_emissive_color_rgba();
-    material_.set_emitting_light_state(e.r() > 0 || e.g() > 0 || e.b() > 0);
+    material_.set_emitting_light_state(ovgc::material::emission_of(material_));
     open_ = false;
     sink_(material_);
   }
@@ -131,7 +159,7 @@ class Reader {
     return false;
   }
 
-  void color(std::string_view keyword, std::string_view rest) {
+  void color(std::string_view keyword, std::string_view rest, const ColorField& field) {
     std::string_view peek = rest;
     const std::string_view first = next_word(peek);
     if (same_letters(first, "spectral") || same_letters(first, "xyz"))
@@ -144,18 +172,24 @@ class Reader {
     if (!numbers(rest, v, 1, 3, count) || count == 2)
       return error([&] { return quoted(keyword) + " takes one number or three"; });
     if (count == 1) v[1] = v[2] = v[0];
-    const OvGcRGBAColor c(v[0], v[1], v[2], OvGcRGBAColor::RGBA_PARAMETER_MAX_, "");
-    OvGcRGBAMaterial& m = material_;
-    switch (lower(keyword[1])) {
-      case 'a':
-        return m.set_ambient_color_rgba(c);
-      case 'd':
-        return m.set_diffuse_color_rgba(c);
-      case 's':
-        return m.set_specular_color_rgba(c);
-      default:
-        return m.set_emissive_color_rgba(c);
-    }
+    (material_.*
+     field.set_rgba)(OvGcRGBAColor(v[0], v[1], v[2], OvGcRGBAColor::RGBA_PARAMETER_MAX_, ""));
+  }
+
+  /// The map statement `keyword`, which holds the fields of `held`: switches its map on and
+  /// takes the file name and, where it holds a number, the -bm multiplier (the format's
+  /// default: 1).
+  void map_statement(std::string_view keyword, std::string_view held, std::string_view rest) {
+    OvString file;
+    double intensity = 1.0;
+    if (!map(keyword, rest, file, holds<double>(held) ? &intensity : nullptr)) return;
+    ovgc::material::for_each([&](const auto& field) {
+      if (!held_by(field, held)) return;
+      using Value = typename std::decay_t<decltype(field)>::Value;
+      if constexpr (std::is_same_v<Value, bool>) (material_.*field.set)(true);
+      if constexpr (std::is_same_v<Value, OvString>) (material_.*field.set)(file);
+      if constexpr (std::is_same_v<Value, double>) (material_.*field.set)(intensity);
+    });
   }
 
   /// Reads the options and the file name of a map statement; false after an error. Only a
@@ -205,12 +239,14 @@ class Reader {
   void statement(std::string_view keyword, std::string_view rest) {
     OvGcRGBAMaterial& m = material_;
     double value = 0;
-    OvString file;
-    if (keyword.size() == 2 && lower(keyword[0]) == 'k' &&
-        std::string_view("adse").find(lower(keyword[1])) != std::string_view::npos) {
-      color(keyword, rest);
+    // "bump" is the older spelling of map_Bump.
+    const std::string_view held = same_letters(keyword, "bump") ? "map_Bump" : keyword;
+    if (const ColorField* field = color_of(held)) {
+      color(keyword, rest, *field);
+    } else if (holds<OvString>(held)) {
+      map_statement(keyword, held, rest);
     } else if (same_letters(keyword, "Ns")) {
-      if (one_number(keyword, rest, value)) m.set_shininess(shininess_of(value));
+      if (one_number(keyword, rest, value)) m.set_shininess(kNs.to_material(value));
     } else if (same_letters(keyword, "d")) {
       std::string_view peek = rest;
       if (same_letters(next_word(peek), "-halo")) {
@@ -232,18 +268,6 @@ class Reader {
       if (!parse_integer(word, model) || !trim(words).empty())
         return error([&] { return "'illum' takes one integer"; });
       m.set_fresnel_reflection_state(model == 5 || model == 7);
-    } else if (same_letters(keyword, "map_Kd")) {
-      if (map(keyword, rest, file, nullptr))
-        m.set_texture_properties(true, file, m.get_texture_mode());
-    } else if (same_letters(keyword, "bump") || same_letters(keyword, "map_Bump")) {
-      double intensity = 1.0;  // the format's own default multiplier
-      if (map(keyword, rest, file, &intensity))
-        m.set_bumpmap_properties(true, file, intensity, m.get_bump_softness());
-    } else if (same_letters(keyword, "refl")) {
-      if (map(keyword, rest, file, nullptr)) {
-        m.set_reflectionmap_state(true);
-        m.set_reflectionmap_filename(file);
-      }
     } else {
       for (std::string_view unheld : kUnheld)
         if (same_letters(keyword, unheld))
@@ -305,7 +329,7 @@ class Writer {
       out_ << "unnamed";
     }
     out_.put('\n');
-    number("Ns", exponent_of(m_.get_shininess()), "shininess");
+    number("Ns", kNs.to_file(m_.get_shininess()), "shininess");
     color("Ka", m_.get_ambient_color_rgba(), "ambient");
     color("Kd", m_.get_diffuse_color_rgba(), "diffuse");
     color("Ks", m_.get_specular_color_rgba(), "specular");
@@ -407,25 +431,15 @@ class Writer {
   /// What the format has no statement for, where it differs from what the reader gives.
   void unwritten() {
     static const OvGcRGBAMaterial read;  // a material before its statements
-    const auto differs = [](double a, double b) { return !(a == b); };
-    const struct {
-      bool lost;
-      const char* what;
-    } fields[] = {
-        {m_.get_texture_mode() != read.get_texture_mode(), "texture mode"},
-        {differs(m_.get_bump_softness(), read.get_bump_softness()), "bump softness"},
-        {!m_.is_bumpmap_enabled() && differs(m_.get_bump_intensity(), read.get_bump_intensity()),
-         "bump intensity of the bump map, which is off,"},
-        {differs(m_.get_reflection(), read.get_reflection()), "reflection"},
-        {m_.get_backface() != read.get_backface(), "back-face value"},
-        {m_.get_special_material_id() != read.get_special_material_id(), "special material id"},
-        {m_.is_casting_shadows() != read.is_casting_shadows(), "shadow casting"},
-        {m_.is_receiving_shadows() != read.is_receiving_shadows(), "shadow receiving"},
-    };
-    for (const auto& f : fields)
-      if (f.lost) lost([&] { return std::string("the ") + f.what + " is not written"; });
-    const OvGcRGBAColor& e = m_.get_emissive_color_rgba();
-    if (m_.is_emitting_light() != (e.r() > 0 || e.g() > 0 || e.b() > 0))
+    ovgc::material::for_each([this](const auto& field) {
+      if (field.mtl || (m_.*field.get)() == (read.*field.get)()) return;
+      lost([&] { return std::string("the ") + field.what + " is not written"; });
+    });
+    if (!m_.is_bumpmap_enabled() && !(m_.get_bump_intensity() == read.get_bump_intensity()))
+      lost([] {
+        return std::string("the bump intensity of the bump map, which is off, is not written");
+      });
+    if (m_.is_emitting_light() != ovgc::material::emission_of(m_))
       lost([] { return std::string("light emission is written only as the emissive colour"); });
   }
 

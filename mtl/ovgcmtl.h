@@ -12,15 +12,7 @@
 #include <ovgcdiagnostic.h>
 #include <ovgcrgbamaterial_i.h>
 
-#if defined(_WIN32)
-#if defined(OVGCMTL_BUILDING)
-#define OVGCMTL_API __declspec(dllexport)
-#else
-#define OVGCMTL_API __declspec(dllimport)
-#endif
-#else
-#define OVGCMTL_API __attribute__((visibility("default")))
-#endif
+#include "ovgcmtl_export.h"
 
 /// What the reader says about one line of its input (`line`, from 1), or the writer about
 /// a material (line 0). An error is a malformed line, which is skipped (MALFORMED), or

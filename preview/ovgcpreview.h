@@ -14,15 +14,7 @@
 #include <ovgcdiagnostic.h>
 #include <ovgcmaterial_i.h>
 
-#if defined(_WIN32)
-#if defined(OVGCPREVIEW_BUILDING)
-#define OVGCPREVIEW_API __declspec(dllexport)
-#else
-#define OVGCPREVIEW_API __declspec(dllimport)
-#endif
-#else
-#define OVGCPREVIEW_API __attribute__((visibility("default")))
-#endif
+#include "ovgcpreview_export.h"
 
 /// The largest side, in pixels, of a picture the renderers draw.
 constexpr int OVGC_PREVIEW_MAX_SIZE = 4096;

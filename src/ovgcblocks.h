@@ -13,9 +13,12 @@
 #include <cstddef>
 #include <new>
 
-#if defined(__GNUC__) && defined(__ELF__)
-// Found at a fixed offset from the thread pointer, with no call: the library is linked into
-// programs, not loaded late into a process whose static TLS space may be used up.
+#if defined(OVGC_INITIAL_EXEC_TLS) && defined(__GNUC__) && defined(__ELF__)
+// Found at a fixed offset from the thread pointer, with no call, where the library is built
+// for programs that link it (OVGC_INITIAL_EXEC_TLS): it then takes static TLS space, and
+// cannot be loaded late, with dlopen, into a process that has none left. Otherwise the
+// shelves are found through the dynamic loader, as any thread-local variable of a library
+// is, and the library loads at any time.
 #define OVGC_FAST_TLS __attribute__((tls_model("initial-exec")))
 #else
 #define OVGC_FAST_TLS

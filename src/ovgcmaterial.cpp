@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "ovgccolorops.h"
 #include "ovgcmaterialdiff.h"
+#include "ovgcmaterialfields.h"
 #include "ovgcrgbamaterial_i.h"
 #include "ovgcutil.h"
 
@@ -26,18 +28,6 @@ const unsigned int OvGcMaterial::MATERIAL_ID_MIN_ = 1;
 const unsigned int OvGcMaterial::BACKFACE_MIN_ = 1;
 
 namespace {
-
-// The four lighting colours, in the order in which they are assigned and compared.
-const struct {
-  const OvGcColor& (OvGcMaterial::*get)() const;
-  void (OvGcMaterial::*set)(const OvGcColor&);
-  const char* label;
-} kColors[] = {
-    {&OvGcMaterial::get_diffuse_color, &OvGcMaterial::set_diffuse_color, "diffuse color"},
-    {&OvGcMaterial::get_specular_color, &OvGcMaterial::set_specular_color, "specular color"},
-    {&OvGcMaterial::get_ambient_color, &OvGcMaterial::set_ambient_color, "ambient color"},
-    {&OvGcMaterial::get_emissive_color, &OvGcMaterial::set_emissive_color, "emissive color"},
-};
 
 unsigned int at_least(unsigned int value, unsigned int min) {
   return ovgc::clamp(value, min, std::numeric_limits<unsigned int>::max());
@@ -72,41 +62,35 @@ OvGcMaterial::OvGcMaterial(const OvString& name, double shininess, double transp
 
 OvGcMaterial::~OvGcMaterial() = default;
 
-void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
-  const int inner = Ov_DebugIndentNext(indent);
-  if (level > 1) {
-    Ov_DebugLine(journal, indent, class_name_);
-    Ov_DebugLine(journal, inner, "material Name           : ", name_);
-    Ov_DebugLine(journal, inner, "is emitting light       : ", int{emitting_light_});
-    Ov_DebugLine(journal, inner, "shininess               : ", shininess_);
-    Ov_DebugLine(journal, inner, "transparency            : ", transparency_);
-    Ov_DebugLine(journal, inner, "is texture enabled      : ", int{texture_enabled_});
-    Ov_DebugLine(journal, inner, "texture filename        : ", texture_filename_);
-    Ov_DebugLine(journal, inner, "texture mode            : ", int{texture_mode_});
-    Ov_DebugLine(journal, inner, "is bumpmap enabled      : ", int{bumpmap_enabled_});
-    Ov_DebugLine(journal, inner, "bumpmap filename        : ", bumpmap_filename_);
-    Ov_DebugLine(journal, inner, "bump intensity          : ", bump_intensity_);
-    Ov_DebugLine(journal, inner, "bump softness           : ", bump_softness_);
-    Ov_DebugLine(journal, inner, "reflection              : ", reflection_);
-    Ov_DebugLine(journal, inner, "is reflectionmap enabled: ", int{reflectionmap_enabled_});
-    Ov_DebugLine(journal, inner, "reflectionmap filename  : ", reflectionmap_filename_);
-    Ov_DebugLine(journal, inner, "is fresnel refl. enabled: ", int{fresnel_reflection_enabled_});
-    Ov_DebugLine(journal, inner, "refraction              : ", refraction_);
-    Ov_DebugLine(journal, inner, "backface                : ", backface_);
-    Ov_DebugLine(journal, inner, "is casting shadows      : ", int{casting_shadows_});
-    Ov_DebugLine(journal, inner, "is receiving shadows    : ", int{receiving_shadows_});
-    Ov_DebugLine(journal, inner, "special material prop.  : ", special_material_id_);
-  }
-  if (level > 2) OvObject::debug(journal, level, flag, inner);
-}
-
 namespace {
 
-/// Every field that equality compares, in its order (flags, identifiers and texture mode;
-/// coefficients within the tolerance; texts; colours by their own is_equal_to), each with
-/// its dump label: `visit(label, same)` returns false to stop. True when all were visited.
-template <class Visit>
-bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit) {
+using namespace ovgc::material;
+
+// How a field stands in the dump.
+int dumped(bool on) { return on; }
+int dumped(OvGcMaterial::texture_mode_type mode) { return mode; }
+template <class T>
+const T& dumped(const T& value) {
+  return value;
+}
+
+// Whether one field of two materials is equal, by the rule of its kind.
+template <class T>
+bool same(const T& a, const T& b, double) {
+  return a == b;
+}
+bool same(double a, double b, double tolerance) { return ovgc::within(a, b, tolerance); }
+
+template <std::size_t K, class Visit>
+bool compare(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit) {
+  const auto& field = std::get<kCompared[K]>(kFields);
+  return visit(field.label, same((a.*field.get)(), (b.*field.get)(), tolerance));
+}
+
+/// The lighting colours, each by its own is_equal_to.
+template <class Visit, std::size_t... K>
+bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit,
+                  std::index_sequence<K...>) {
   // Two materials of exactly the RGBA class hold their colours as RGBA members: those are
   // compared directly, without two virtual getters and a type test per colour. The C++
   // type decides, so a subclass (with or without a type of its own) keeps its getters.
@@ -115,51 +99,52 @@ bool colors_equal(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance
     const auto& x = static_cast<const OvGcRGBAMaterial&>(a);
     const auto& y = static_cast<const OvGcRGBAMaterial&>(b);
     const bool one = &x == &y;  // then each colour is one object
-    const auto same = [&](std::size_t i, const OvGcRGBAColor& p, const OvGcRGBAColor& q) {
-      return visit(kColors[i].label, one || ovgc::rgba_equal(p, q, tolerance));
+    const auto rgba = [&](const ColorField& field) {
+      return visit(field.label, one || ovgc::rgba_equal((x.*field.get_rgba)(),
+                                                        (y.*field.get_rgba)(), tolerance));
     };
-    return same(0, x.get_diffuse_color_rgba(), y.get_diffuse_color_rgba()) &&
-           same(1, x.get_specular_color_rgba(), y.get_specular_color_rgba()) &&
-           same(2, x.get_ambient_color_rgba(), y.get_ambient_color_rgba()) &&
-           same(3, x.get_emissive_color_rgba(), y.get_emissive_color_rgba());
+    return (rgba(std::get<kCompared[K]>(kFields)) && ...);
   }
-  for (const auto& color : kColors)
-    if (!visit(color.label, (a.*color.get)().is_equal_to((b.*color.get)(), tolerance)))
-      return false;
-  return true;
+  const auto any = [&](const ColorField& field) {
+    return visit(field.label, (a.*field.get)().is_equal_to((b.*field.get)(), tolerance));
+  };
+  return (any(std::get<kCompared[K]>(kFields)) && ...);
+}
+
+template <std::size_t From, std::size_t... K>
+constexpr std::index_sequence<(From + K)...> from(std::index_sequence<K...>) {
+  return {};
+}
+
+/// Every field that equality compares, in the order of the comparison, each with its
+/// label: `visit(label, same)` returns false to stop. True when all were visited.
+template <class Visit, std::size_t... K>
+bool compare_fields(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit& visit,
+                    std::index_sequence<K...>) {
+  return (compare<K>(a, b, tolerance, visit) && ...) &&
+         colors_equal(a, b, tolerance, visit,
+                      from<kCount - kColors>(std::make_index_sequence<kColors>()));
 }
 
 template <class Visit>
 bool compare_fields(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance, Visit&& visit) {
-  const auto near = [tolerance](double x, double y) { return ovgc::within(x, y, tolerance); };
-  return visit("is emitting light", a.is_emitting_light() == b.is_emitting_light()) &&
-         visit("is texture enabled", a.is_texture_enabled() == b.is_texture_enabled()) &&
-         visit("is bumpmap enabled", a.is_bumpmap_enabled() == b.is_bumpmap_enabled()) &&
-         visit("is reflectionmap enabled",
-               a.is_reflectionmap_enabled() == b.is_reflectionmap_enabled()) &&
-         visit("is fresnel refl. enabled",
-               a.is_fresnel_reflection_enabled() == b.is_fresnel_reflection_enabled()) &&
-         visit("is casting shadows", a.is_casting_shadows() == b.is_casting_shadows()) &&
-         visit("is receiving shadows", a.is_receiving_shadows() == b.is_receiving_shadows()) &&
-         visit("special material prop.",
-               a.get_special_material_id() == b.get_special_material_id()) &&
-         visit("backface", a.get_backface() == b.get_backface()) &&
-         visit("texture mode", a.get_texture_mode() == b.get_texture_mode()) &&
-         visit("shininess", near(a.get_shininess(), b.get_shininess())) &&
-         visit("transparency", near(a.get_transparency(), b.get_transparency())) &&
-         visit("bump intensity", near(a.get_bump_intensity(), b.get_bump_intensity())) &&
-         visit("bump softness", near(a.get_bump_softness(), b.get_bump_softness())) &&
-         visit("reflection", near(a.get_reflection(), b.get_reflection())) &&
-         visit("refraction", near(a.get_refraction(), b.get_refraction())) &&
-         visit("material Name", a.get_name() == b.get_name()) &&
-         visit("texture filename", a.get_texture_filename() == b.get_texture_filename()) &&
-         visit("bumpmap filename", a.get_bumpmap_filename() == b.get_bumpmap_filename()) &&
-         visit("reflectionmap filename",
-               a.get_reflectionmap_filename() == b.get_reflectionmap_filename()) &&
-         colors_equal(a, b, tolerance, visit);
+  return compare_fields(a, b, tolerance, visit, std::make_index_sequence<kCount - kColors>());
 }
 
 }  // namespace
+
+void OvGcMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
+  const int inner = Ov_DebugIndentNext(indent);
+  if (level > 1) {
+    Ov_DebugLine(journal, indent, class_name_);
+    ovgc::material::for_each([&](const auto& field, auto index) {
+      if constexpr (!std::is_same_v<typename std::decay_t<decltype(field)>::Value, OvGcColor>)
+        Ov_DebugLine(journal, inner, kDumpLabel<index(), kLabelWidth>.text,
+                     dumped((this->*field.get)()));
+    });
+  }
+  if (level > 2) OvObject::debug(journal, level, flag, inner);
+}
 
 OVGC_FLATTEN bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double tolerance) const {
   return compare_fields(*this, other, tolerance, [](const char*, bool same) { return same; });
@@ -178,29 +163,17 @@ bool OvGc_material_differences(const OvGcMaterial& a, const OvGcMaterial& b, dou
   return equal;
 }
 
-OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
+OVGC_FLATTEN OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
   if (&other == this) return *this;
-  for (const auto& color : kColors) (this->*color.set)((other.*color.get)());
-  ovgc::assign_text(name_, other.name_);
-  emitting_light_ = other.emitting_light_;
-  shininess_ = other.shininess_;
-  transparency_ = other.transparency_;
-  texture_enabled_ = other.texture_enabled_;
-  ovgc::assign_text(texture_filename_, other.texture_filename_);
-  texture_mode_ = other.texture_mode_;
-  bumpmap_enabled_ = other.bumpmap_enabled_;
-  ovgc::assign_text(bumpmap_filename_, other.bumpmap_filename_);
-  bump_intensity_ = other.bump_intensity_;
-  bump_softness_ = other.bump_softness_;
-  reflection_ = other.reflection_;
-  reflectionmap_enabled_ = other.reflectionmap_enabled_;
-  ovgc::assign_text(reflectionmap_filename_, other.reflectionmap_filename_);
-  fresnel_reflection_enabled_ = other.fresnel_reflection_enabled_;
-  refraction_ = other.refraction_;
-  backface_ = other.backface_;
-  casting_shadows_ = other.casting_shadows_;
-  receiving_shadows_ = other.receiving_shadows_;
-  special_material_id_ = other.special_material_id_;
+  // The colours first, through the colour operations, then the other fields in order.
+  ovgc::material::for_each([&](const auto& field) {
+    if constexpr (std::is_same_v<typename std::decay_t<decltype(field)>::Value, OvGcColor>)
+      (this->*field.set)((other.*field.get)());
+  });
+  ovgc::material::for_each([&](const auto& field) {
+    if constexpr (!std::is_same_v<typename std::decay_t<decltype(field)>::Value, OvGcColor>)
+      (this->*field.set)((other.*field.get)());
+  });
   return *this;
 }
 

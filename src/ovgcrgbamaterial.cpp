@@ -1,5 +1,8 @@
 #include "ovgcrgbamaterial_i.h"
 
+#include <type_traits>
+
+#include "ovgcmaterialfields.h"
 #include "ovgcutil.h"
 
 OV_DEFINE_TYPE(OvGcRGBAMaterial, OvGcMaterial)
@@ -8,13 +11,6 @@ namespace {
 
 const double& kNone = OvGcRGBAColor::RGBA_PARAMETER_MIN_;
 const double& kFull = OvGcRGBAColor::RGBA_PARAMETER_MAX_;
-
-constexpr const char* kColorLabels[] = {
-    "diffuse color          : ",
-    "specular color         : ",
-    "ambient color          : ",
-    "emissive color         : ",
-};
 
 }  // namespace
 
@@ -56,12 +52,13 @@ void OvGcRGBAMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int i
   const int member_indent = Ov_DebugIndentNext(inner);
   if (level > 1) {
     Ov_DebugLine(journal, indent, class_name_);
-    const OvGcColor* colors[] = {&diffuse_color_, &specular_color_, &ambient_color_,
-                                 &emissive_color_};
-    for (int i = 0; i < 4; ++i) {
-      Ov_DebugLine(journal, inner, kColorLabels[i]);
-      colors[i]->debug(journal, level, flag, member_indent);
-    }
+    ovgc::material::for_each([&](const auto& field, auto index) {
+      using ovgc::material::kColorLabelWidth;
+      if constexpr (std::is_same_v<std::decay_t<decltype(field)>, ovgc::material::ColorField>) {
+        Ov_DebugLine(journal, inner, ovgc::material::kDumpLabel<index(), kColorLabelWidth>.text);
+        (this->*field.get_rgba)().debug(journal, level, flag, member_indent);
+      }
+    });
   }
   if (level > 2) OvGcMaterial::debug(journal, level, flag, inner);
 }

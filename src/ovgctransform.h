@@ -8,18 +8,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ovgcdefs.h"
-
 namespace ovgc {
 
 namespace transform {
 
-constexpr double kEpsilon = OVGC_DEFAULT_TOLERANCE;
+/// Where a transform changes formula: a lightness or an alpha below it counts as 0, a
+/// spread of the channels below it as a grey, a lightness less than it above one half as
+/// the lower half, a channel nearer than it to the largest or the smallest as that one.
+/// The transforms' own constant: the tolerance of the equality operators is another.
+constexpr double kThreshold = 1e-12;
 constexpr double kDegreesPerSector = 60.0;
 constexpr double kFullCircle = 360.0;
 constexpr double kHueWrap = 359.999999999999;
 
-inline bool near(double a, double b) { return std::fabs(a - b) < kEpsilon; }
+inline bool near(double a, double b) { return std::fabs(a - b) < kThreshold; }
 
 }  // namespace transform
 
@@ -36,12 +38,12 @@ inline void rgb_to_hls(double r, double g, double b, double hls[3]) noexcept {
   hls[0] = 0.0;
   hls[1] = 0.0;
   hls[2] = 0.0;
-  if (l < transform::kEpsilon) return;
+  if (l < transform::kThreshold) return;
   hls[1] = l;
   const double d = max - min;
-  if (d < transform::kEpsilon) return;
+  if (d < transform::kThreshold) return;
   const double denominators[2] = {(2.0 - max) - min, max + min};
-  hls[2] = d / denominators[l - 0.5 < transform::kEpsilon];
+  hls[2] = d / denominators[l - 0.5 < transform::kThreshold];
   // The six sectors as offset + sign × (distance of one channel from the largest) / d:
   // red largest: bc + 5 (green smallest) or 1 - gc; green largest: rc + 1 (blue smallest)
   // or 3 - bc; blue largest: gc + 3 (red smallest) or 5 - rc.
@@ -62,8 +64,8 @@ inline void rgb_to_hls(double r, double g, double b, double hls[3]) noexcept {
 inline void hls_to_rgb(double h, double l, double s, double rgb[3]) noexcept {
   if (h == transform::kFullCircle) h = 0.0;
   const double formulas[2] = {(s + l) - s * l, (s + 1.0) * l};
-  const double m2 = formulas[l - 0.5 < transform::kEpsilon];
-  if (m2 < transform::kEpsilon) {
+  const double m2 = formulas[l - 0.5 < transform::kThreshold];
+  if (m2 < transform::kThreshold) {
     rgb[0] = rgb[1] = rgb[2] = 0.0;
     return;
   }
@@ -84,7 +86,7 @@ inline void hls_to_rgb(double h, double l, double s, double rgb[3]) noexcept {
 /// Divides out alpha and caps each quotient at 1. False, with `rgb` unwritten, for an
 /// alpha within 1e-12 of 0, whose colour components say nothing.
 inline bool rgba_to_rgb(double r, double g, double b, double a, double rgb[3]) noexcept {
-  if (!(std::fabs(a) > transform::kEpsilon)) return false;
+  if (!(std::fabs(a) > transform::kThreshold)) return false;
   const double quotients[3] = {r / a, g / a, b / a};
   for (int k = 0; k < 3; ++k) rgb[k] = quotients[k] < 1.0 ? quotients[k] : 1.0;
   return true;

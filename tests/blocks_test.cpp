@@ -122,6 +122,8 @@ TEST(Blocks, SwitchedOffByTheEnvironment) {
   const char* setting = std::getenv("OVGC_BLOCK_CACHE");
   if (!setting || std::strcmp(setting, "0") != 0) GTEST_SKIP() << "OVGC_BLOCK_CACHE is not 0";
   EXPECT_FALSE(ovgc::blocks_kept());
+  ovgc::delete_block(::operator new(kColor), kColor);
+  EXPECT_EQ(ovgc::kept_blocks(), 0u);
 }
 
 }  // namespace

@@ -2,16 +2,20 @@
 // abstract; the RGBA material stands in for it, and a material holding HLS colours shows
 // what the base does through the virtual colour operations.
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <ovgchlscolor_i.h>
 #include <ovgcmaterialdiff.h>
 #include <ovgcrgbamaterial_i.h>
 
+#include "ovgcfieldsweep.h"
 #include "ovgctest.h"
 #include "ovgctestmaterial.h"
 
@@ -365,4 +369,53 @@ TEST(OvGcMaterial, DumpLevels) {
   OvGcRGBAMaterial textured;
   textured.set_texture_state(true);
   EXPECT_NE(base_dump(textured, 2, 0).find("\n  is texture enabled      : 1\n"), std::string::npos);
+}
+
+TEST(OvGcMaterial, EveryFieldOfTheTableReachesItsGetterDumpAndDifference) {
+  const OvGcRGBAMaterial defaults;
+  std::ostringstream dumped;
+  OvJournal journal(dumped);
+  defaults.debug(journal, static_cast<OvDebug>(3), false, 0);
+  const std::string before = dumped.str();
+  int fields = 0;
+  sweep::each([&](const auto& field, int index) {
+    SCOPED_TRACE(field.label);
+    ++fields;
+    OvGcRGBAMaterial m;
+    sweep::set_distinct(m, field, index);
+    // The getter gives what the setter took, and no other field changed.
+    std::vector<std::string> differ;
+    EXPECT_FALSE(OvGc_material_differences(m, defaults, OVGC_DEFAULT_TOLERANCE,
+                                           [&](const char* label) { differ.push_back(label); }));
+    EXPECT_EQ(differ, std::vector<std::string>{field.label});
+    // The dump shows the field under its label: the lines that change follow it.
+    std::ostringstream out;
+    OvJournal after(out);
+    m.debug(after, static_cast<OvDebug>(3), false, 0);
+    const std::string text = out.str();
+    std::size_t at = 0;
+    while (at < text.size() && at < before.size() && text[at] == before[at]) ++at;
+    const std::size_t line = text.rfind('\n', at) + 1;
+    std::size_t start = text.find_first_not_of(' ', line);
+    using Value = typename std::decay_t<decltype(field)>::Value;
+    // A colour's dump stands below its label, deeper in: the label is the nearest line
+    // above it at the depth of the colours' labels.
+    if constexpr (std::is_same_v<Value, OvGcColor>) {
+      std::size_t above = line;
+      do above = text.rfind('\n', above - 2) + 1;
+      while (above > 0 && text.find_first_not_of(' ', above) - above != 2);
+      start = above + 2;
+    }
+    EXPECT_EQ(text.compare(start, std::strlen(field.label), field.label), 0) << text.substr(line);
+    // A number is clamped into the range of the table.
+    if constexpr (std::is_same_v<Value, double> || std::is_same_v<Value, unsigned>) {
+      (m.*field.set)(*field.min - 1);
+      EXPECT_EQ((m.*field.get)(), *field.min);
+    }
+    if constexpr (std::is_same_v<Value, double>) {
+      (m.*field.set)(*field.max + 1);
+      EXPECT_EQ((m.*field.get)(), *field.max);
+    }
+  });
+  EXPECT_EQ(fields, 24);
 }

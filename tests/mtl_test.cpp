@@ -1,6 +1,7 @@
 // Reading and writing material files: real files from other tools, round trips, and
 // malformed input.
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -8,10 +9,12 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include <ovgcmtl.h>
 
+#include "ovgcfieldsweep.h"
 #include "ovgctest.h"
 
 namespace {
@@ -538,5 +541,67 @@ TEST(MtlFiles, MessagesQuoteAShortPrefix) {
     const Read got = read_text("newmtl m\n" + r.line + "\n");
     ASSERT_EQ(got.diagnostics.size(), 1u);
     EXPECT_EQ(got.diagnostics[0].message, r.message);
+  }
+}
+
+namespace {
+
+/// The lines of each text that the other does not have.
+std::vector<std::string> changed_lines(const std::string& a, const std::string& b) {
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
+  const std::vector<std::string> x = lines(a), y = lines(b);
+  std::vector<std::string> changed;
+  for (const std::string& line : x)
+    if (std::find(y.begin(), y.end(), line) == y.end()) changed.push_back(line);
+  for (const std::string& line : y)
+    if (std::find(x.begin(), x.end(), line) == x.end()) changed.push_back(line);
+  return changed;
+}
+
+}  // namespace
+
+TEST(OvGcMtl, EveryFieldWithAStatementReadsBackAsWritten) {
+  // Each statement of the table at once with all the fields it holds; light emission
+  // follows the emissive colour's.
+  std::vector<std::string> statements;
+  sweep::each([&](const auto& field, int) {
+    if (field.mtl && std::find(statements.begin(), statements.end(), field.mtl) == statements.end())
+      statements.push_back(field.mtl);
+  });
+  EXPECT_EQ(statements.size(), 12u);
+  for (const std::string& statement : statements) {
+    SCOPED_TRACE(statement);
+    OvGcRGBAMaterial m;
+    sweep::each([&](const auto& field, int index) {
+      if (field.mtl && field.mtl == statement) sweep::set_distinct(m, field, index);
+    });
+    std::ostringstream out;
+    std::vector<std::string> lost;
+    OvGcMtl_write(out, m, [&](const OvGcMtlDiagnostic& d) { lost.push_back(d.message); });
+    EXPECT_EQ(lost, std::vector<std::string>{});
+    const Read got = read_text(out.str());
+    ASSERT_EQ(got.materials.size(), 1u);
+    sweep::each([&](const auto& field, int index) {
+      if (!field.mtl || field.mtl != statement) return;
+      SCOPED_TRACE(field.label);
+      EXPECT_TRUE((got.materials[0].*field.get)() == (m.*field.get)());
+      // Another value of the field changes the statement's lines and no others; light
+      // emission is written only as the emissive colour.
+      using Value = typename std::decay_t<decltype(field)>::Value;
+      if constexpr (std::is_same_v<Value, bool>)
+        if (field.get == &OvGcMaterial::is_emitting_light) return;
+      OvGcRGBAMaterial other = m;
+      sweep::set_distinct(other, field, index + 7);
+      std::ostringstream again;
+      OvGcMtl_write(again, other);
+      const std::vector<std::string> changed = changed_lines(out.str(), again.str());
+      EXPECT_FALSE(changed.empty());
+      for (const std::string& line : changed) EXPECT_EQ(line.rfind(statement + " ", 0), 0u) << line;
+    });
   }
 }

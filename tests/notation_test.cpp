@@ -346,6 +346,39 @@ TEST(OvGcNotationFormat, EightBitRoundingIsCss) {
   }
 }
 
+TEST(OvGcNotationFormat, HalfStepsRoundByTheirOwnNudge) {
+  // The bytes of values at and around half steps are fixed, whatever the tolerance of the
+  // equality operators: a half missed by up to 1e-12 rounds up, one missed by more down.
+  const struct {
+    double value;
+    const char* hex;
+  } rows[] = {
+      {0.5, "#800000"},
+      {0.5 - 0.9e-12, "#800000"},
+      {0.5 - 1.1e-12, "#7f0000"},
+      {0.5 - 1e-9, "#7f0000"},
+      {0.5 + 1e-9, "#800000"},
+      {0.5 / 255, "#010000"},
+      {0.5 / 255 - 2e-12, "#000000"},
+      {1.5 / 255, "#020000"},
+      {254.5 / 255, "#ff0000"},
+      {254.5 / 255 - 2e-12, "#fe0000"},
+      {0.5 - 0.4, "#1a0000"},
+      {0.2, "#330000"},
+      {0.2 - 1e-13, "#330000"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    EXPECT_EQ(OvGc_format_color(OvGcRGBColor(r.value, 0, 0, ""), OvGcNotation::HEX), r.hex);
+  }
+  // Every half step as double arithmetic computes it rounds up, also where it falls short.
+  for (int k = 0; k < 255; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(OvGc_channel_byte((k + 0.5) / 255), k + 1);
+    EXPECT_EQ(OvGc_channel_byte((k + 0.5 - 1e-6) / 255), k);
+  }
+}
+
 TEST(OvGcSrgb, BreakPointsAndInverse) {
   // The standard's constants: 0.04045 encoded is 0.0031308 linear within its rounding.
   EXPECT_EQ(OvGc_srgb_to_linear(0.04045), 0.04045 / 12.92);

@@ -19,6 +19,8 @@ inline bool blank(char c) {
   return byte <= ' ' && (kBlanks >> byte & 1) != 0;
 }
 
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
 inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// Keywords compare without regard to case: people and exporters spell them both ways.

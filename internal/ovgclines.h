@@ -11,22 +11,22 @@
 
 namespace ovgc::lines {
 
-/// The longest line, in bytes without its line break.
+/// The longest line of a material file, in bytes without its line break.
 constexpr std::size_t kMaxLine = 1 << 16;
 
 /// The lines of a byte source, split at LF, CRLF and a lone CR, zero bytes kept, each
 /// given as soon as its line break is read. `Source` has `std::size_t fill(char* into,
 /// std::size_t room)`, which reads at least one byte and gives how many, or 0 at the end
-/// or on a failure, which `failed()` then tells. A line is never longer than kMaxLine: a
+/// or on a failure, which `failed()` then tells. A line is never longer than `MaxLine`: a
 /// longer one comes back empty and marked. `Chunk` bytes are read at a time.
-template <class Source, std::size_t Chunk>
+template <class Source, std::size_t Chunk, std::size_t MaxLine = kMaxLine>
 class Splitter {
  public:
   explicit Splitter(Source& source) : source_(source) {}
 
   /// The next line into `line`, or false at the end of the input or at a read error (a
   /// line cut off by a read error is not given: its end is unknown). A line longer than
-  /// kMaxLine comes back empty, with `too_long` set.
+  /// MaxLine comes back empty, with `too_long` set.
   bool next(std::string& line, bool& too_long) {
     line.clear();
     too_long = false;
@@ -42,7 +42,7 @@ class Splitter {
       }
       any = true;
       const std::size_t stop = next_break();
-      if (!too_long && line.size() + (stop - at_) > kMaxLine) {
+      if (!too_long && line.size() + (stop - at_) > MaxLine) {
         too_long = true;
         line.clear();
       }
