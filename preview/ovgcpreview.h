@@ -132,7 +132,8 @@ class OVGCPREVIEW_API OvGcSheet {
  public:
   /// Where the lines of text go.
   enum Captions { BELOW, ON_IMAGE };
-  /// What kind of failure the last call met.
+  /// What kind of failure the last call met. Not an OvGcDiagnostic: a sheet's failure is
+  /// about no line or material, only the call, whose error() says it.
   enum Failure {
     NONE,           ///< the last call succeeded
     REFUSED,        ///< a bad request: the name's extension, a size, a count, a tile

@@ -38,13 +38,26 @@ Outcome output_failure();
 /// `run` is null where the library it needs was not built; `missing` then says why.
 struct Command {
   const char* name;
-  const char* summary;
-  const char* example;
-  const char* usage;
-  const Option* options;
-  std::size_t option_count;
-  Outcome (*run)(const Arguments& parsed);
-  const char* missing;
+  const char* summary = nullptr;
+  const char* example = nullptr;
+  const char* usage = nullptr;
+  const Option* options = nullptr;
+  std::size_t option_count = 0;
+  Outcome (*run)(const Arguments& parsed) = nullptr;
+  const char* missing = nullptr;
+
+  template <std::size_t N>
+  constexpr Command(const char* name, const char* summary, const char* example, const char* usage,
+                    const Option (&options)[N], Outcome (*run)(const Arguments&))
+      : name(name),
+        summary(summary),
+        example(example),
+        usage(usage),
+        options(options),
+        option_count(N),
+        run(run) {}
+  /// A command whose library was not built.
+  constexpr Command(const char* name, const char* missing) : name(name), missing(missing) {}
 };
 
 /// Every command, in the order of the program's help.

@@ -37,13 +37,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kCompare = {"compare",
-                                 "compare two colours within a tolerance",
-                                 "ovgc compare rgb 1 0 0 -- hls 0 0.5 1",
-                                 kUsage,
-                                 kOptions,
-                                 std::size(kOptions),
-                                 run,
-                                 nullptr};
+extern const Command kCompare("compare", "compare two colours within a tolerance",
+                              "ovgc compare rgb 1 0 0 -- hls 0 0.5 1", kUsage, kOptions, run);
 
 }  // namespace tool

@@ -97,13 +97,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kConvert = {"convert",
-                                 "convert colours into another model",
-                                 "ovgc convert --to hls rgb 1 0.5 0",
-                                 kUsage,
-                                 kOptions,
-                                 std::size(kOptions),
-                                 run,
-                                 nullptr};
+extern const Command kConvert("convert", "convert colours into another model",
+                              "ovgc convert --to hls rgb 1 0.5 0", kUsage, kOptions, run);
 
 }  // namespace tool

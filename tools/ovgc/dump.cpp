@@ -44,13 +44,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kDump = {"dump",
-                              "dump a colour or a default material",
-                              "ovgc dump material",
-                              kUsage,
-                              kOptions,
-                              std::size(kOptions),
-                              run,
-                              nullptr};
+extern const Command kDump("dump", "dump a colour or a default material", "ovgc dump material",
+                           kUsage, kOptions, run);
 
 }  // namespace tool

@@ -81,13 +81,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kMaterials = {"materials",
-                                   "read the materials of any 3D asset",
-                                   "ovgc materials scene.gltf",
-                                   kUsage,
-                                   kOptions,
-                                   std::size(kOptions),
-                                   run,
-                                   nullptr};
+extern const Command kMaterials("materials", "read the materials of any 3D asset",
+                                "ovgc materials scene.gltf", kUsage, kOptions, run);
 
 }  // namespace tool

@@ -69,13 +69,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kMtl = {"mtl",
-                             "read a Wavefront material library",
-                             "ovgc mtl scene.mtl --level 2",
-                             kUsage,
-                             kOptions,
-                             std::size(kOptions),
-                             run,
-                             nullptr};
+extern const Command kMtl("mtl", "read a Wavefront material library",
+                          "ovgc mtl scene.mtl --level 2", kUsage, kOptions, run);
 
 }  // namespace tool

@@ -89,13 +89,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kPreview = {"preview",
-                                 "draw each material as a lit sphere",
-                                 "ovgc preview scene.mtl -o scene.png",
-                                 kUsage,
-                                 kSheetOptions,
-                                 std::size(kSheetOptions),
-                                 run,
-                                 nullptr};
+extern const Command kPreview("preview", "draw each material as a lit sphere",
+                              "ovgc preview scene.mtl -o scene.png", kUsage, kSheetOptions, run);
 
 }  // namespace tool

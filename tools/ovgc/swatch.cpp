@@ -102,13 +102,7 @@ Outcome run(const Arguments& parsed) {
 
 }  // namespace
 
-extern const Command kSwatch = {"swatch",
-                                "draw colours as a sheet of swatches",
-                                "ovgc swatch -o sky.svg '#87ceeb' navy",
-                                kUsage,
-                                kSheetOptions,
-                                std::size(kSheetOptions),
-                                run,
-                                nullptr};
+extern const Command kSwatch("swatch", "draw colours as a sheet of swatches",
+                             "ovgc swatch -o sky.svg '#87ceeb' navy", kUsage, kSheetOptions, run);
 
 }  // namespace tool
