@@ -79,8 +79,9 @@ class OVGC_API OvGcMaterial : public OvObject {
   /// True when, in this order: the flags, identifiers and texture mode are equal; each
   /// coefficient differs by strictly less than the tolerance (a NaN fails); the name and
   /// the file names are equal, also of maps that are off; each colour equals the other's
-  /// by its own is_equal_to. The classes are not compared; there is no shortcut for the
-  /// object itself, so a tolerance of 0 or below gives false.
+  /// by its own is_equal_to, which finds a colour equal to itself. The classes are not
+  /// compared; the coefficients have no shortcut for the object itself, so a tolerance of
+  /// 0 or below gives false.
   virtual bool is_equal_to(const OvGcMaterial& other, double tolerance) const;
 
   /// Takes the other material's colours through the colour operations, then its name and

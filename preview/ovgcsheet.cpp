@@ -173,6 +173,18 @@ struct Page {
   int write_error = 0;  // errno of the first failed write
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
+  // A PDF page is written out when it is finished, and reads its tiles then. They are kept
+  // here and lent through raster sources. A tile drawn as a surface is copied by Cairo when
+  // it is let go, and with little memory left Cairo 1.16 then faulted as it wrote the page,
+  // every status it had returned being success.
+  std::vector<cairo_surface_t*> tiles;
+  static cairo_surface_t* lend(cairo_pattern_t*, void* tile, cairo_surface_t*,
+                               const cairo_rectangle_int_t*) {
+    return cairo_surface_reference(static_cast<cairo_surface_t*>(tile));
+  }
+  static void give_back(cairo_pattern_t*, void*, cairo_surface_t* tile) {
+    cairo_surface_destroy(tile);
+  }
   OvGcSheet::Captions captions = OvGcSheet::BELOW;
   int count = 0, added = 0, columns = 1, width = 0, height = 0, lines = 0;
   int cell_height = 0;
@@ -183,6 +195,7 @@ struct Page {
     if (!write_error) write_error = ECANCELED;
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
+    for (cairo_surface_t* tile : tiles) cairo_surface_destroy(tile);
   }
 
   bool write(const char* data, std::size_t length) {
@@ -252,6 +265,20 @@ struct Page {
         write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
               std::to_string(width) + "\" height=\"" + std::to_string(height) +
               "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
+    } else if (status == CAIRO_STATUS_SUCCESS && format == Format::PDF) {
+      tiles.push_back(tile);  // room was made at open
+      cairo_pattern_t* source =
+          cairo_pattern_create_raster_source(tile, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+      cairo_raster_source_pattern_set_acquire(source, lend, give_back);
+      cairo_matrix_t placed;
+      cairo_matrix_init_translate(&placed, -x, -y);
+      cairo_pattern_set_matrix(source, &placed);
+      cairo_set_source(cr, source);
+      cairo_pattern_destroy(source);
+      cairo_rectangle(cr, x, y, width, height);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      return cairo_status(cr);
     } else if (status == CAIRO_STATUS_SUCCESS) {
       cairo_set_source_surface(cr, tile, x, y);
       cairo_rectangle(cr, x, y, width, height);
@@ -380,6 +407,7 @@ bool OvGcSheet::open_file(const std::string& path, int count, int width, int hei
   w.line_height = line_height;
   w.cell_height = static_cast<int>(cell_height - kMargin);
   w.columns = static_cast<int>(columns);
+  if (format == Format::PDF) w.tiles.reserve(static_cast<std::size_t>(count));
   errno = 0;
   if (!w.file.open(path))
     return errno == ENOMEM ? failed(OUT_OF_MEMORY, "out of memory")

@@ -505,7 +505,7 @@ TEST(AssetIsolated, ImporterFailuresBecomeTheFilesError) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.content.substr(0, 8));
-    if (r.cause == OvGcAssetDiagnostic::OUT_OF_MEMORY && !OvGcAsset_limits_memory()) continue;
+    if (r.limits.megabytes != 0 && !OvGcAsset_limits_memory()) continue;
     const std::string path = temp_file(".x", r.content);
     expect_error(read(path, true, r.limits), r.cause, r.message);
     std::remove(path.c_str());

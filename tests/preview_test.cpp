@@ -821,6 +821,47 @@ TEST(PreviewSheet, AnOutputThatIsAlsoTheTextureIsReadWhole) {
   std::remove(file.c_str());
 }
 
+TEST(PreviewSheet, PdfPageWrittenOrRefusedWhereverMemoryEnds) {
+  // Cairo copied a tile that was let go before the page was written, and faulted when the
+  // copy found no memory: a sweep of caps on the address space, each a status, no signal.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
+#endif
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload && std::strstr(preload, "vgpreload")) GTEST_SKIP() << "valgrind owns the memory";
+  const int side = 1024;
+  OvGcImage tile;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), side, side, tile));
+  int written = 0;
+  for (int megabytes = 4; megabytes <= 52; megabytes += 2) {  // 4: room for the stack
+    SCOPED_TRACE(megabytes);
+    const std::string file = unique("cap.pdf");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      const rlim_t cap = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) +
+                         (static_cast<rlim_t>(megabytes) << 20);
+      const rlimit limit{cap, cap};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+      OvGcSheet sheet;
+      const bool done = sheet.open(file, 2, side, side, 1, OvGcSheet::BELOW) &&
+                        sheet.add(tile, {"a"}) && sheet.add(tile, {"b"}) && sheet.close();
+      _exit(done ? 0 : sheet.failure() == OvGcSheet::OUT_OF_MEMORY ? 1 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    ASSERT_LE(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::ifstream(file).good(), WEXITSTATUS(status) == 0);
+    written += WEXITSTATUS(status) == 0;
+    std::remove(file.c_str());
+  }
+  EXPECT_GT(written, 0);
+}
+
 TEST(PreviewSheet, CairoOutOfMemoryIsOutOfMemory) {
   // Run in a child whose address space is capped a little above what it uses, so that the
   // next large block Cairo asks for is refused: a PNG sheet's page at open, a PDF's tile.

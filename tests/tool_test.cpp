@@ -480,17 +480,26 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   };
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
   const std::string count = out + ".count";
+  const auto blocks = [&](const std::string& command) {
+    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
+              command.empty() ? 2 : 0);
+    return std::stol(slurp(count));
+  };
+  // The libraries' own start-up, before the program runs, is left out of the sweep.
+  const long start = blocks("");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.command);
-    ASSERT_EQ(run(row.command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
-    const long blocks = std::stol(slurp(count));
-    for (long limit = blocks / 16; limit < blocks - 1; limit += std::max(1L, blocks / 16)) {
+    const long end = blocks(row.command);
+    const long step = std::max(1L, (end - start) / 16);
+    for (long limit = start; limit < end - 1; limit += step) {
       SCOPED_TRACE(limit);
       if (!row.output.empty()) std::ofstream(row.output) << "precious";
       // A library that loops where memory ran out is killed, and that fails the test.
       const Outcome got = run(
           row.command, "",
           "timeout -s KILL 60 env " + shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
+      // The last blocks may be asked for once the work is done: then the run succeeds.
+      if (got.status == 0) continue;
       EXPECT_EQ(got.status, 4) << got.err;
       EXPECT_NE(got.err.find("out of memory"), std::string::npos) << got.err;
       if (!row.output.empty()) {

@@ -1,7 +1,10 @@
 // Preloaded into the program by its tests, steered by the environment: malloc fails once it
 // has given OVGC_SHIM_MALLOC_LIMIT blocks, and at exit the number of blocks it gave is
 // written into the file OVGC_SHIM_MALLOCS names. Not for sanitizer builds, whose runtime
-// must own every block.
+// must own every block. Fontconfig faults where a block is refused, in its parser and in its
+// font matching, and no caller can mend that: its entries are given every block they ask for.
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,8 +16,11 @@ extern "C" void* __libc_malloc(size_t size);
 namespace {
 
 std::atomic<long> given{0};
+std::atomic<int> sparing{0};
 
 struct Report {
+  // The program's own blocks are counted: the programs it starts run without the shim.
+  Report() { unsetenv("LD_PRELOAD"); }
   ~Report() {
     const char* path = std::getenv("OVGC_SHIM_MALLOCS");
     if (!path) return;
@@ -30,10 +36,31 @@ struct Report {
 extern "C" void* malloc(size_t size) {
   static const char* const limit = std::getenv("OVGC_SHIM_MALLOC_LIMIT");
   static const long allowed = limit ? std::atol(limit) : -1;
-  if (allowed >= 0 && given.load() >= allowed) {
+  if (allowed >= 0 && sparing.load() == 0 && given.load() >= allowed) {
     errno = ENOMEM;
     return nullptr;
   }
   ++given;
   return __libc_malloc(size);
+}
+
+// Fontconfig's entries that the sheet reaches through Cairo, each run with every block it asks for.
+template <class Result, class... Args>
+Result spared(const char* name, Args... args) {
+  ++sparing;
+  const auto real = reinterpret_cast<Result (*)(Args...)>(dlsym(RTLD_NEXT, name));
+  struct Done {
+    ~Done() { --sparing; }
+  } done;
+  return real(args...);
+}
+
+extern "C" int FcInit() { return spared<int>("FcInit"); }
+extern "C" int FcInitBringUptoDate() { return spared<int>("FcInitBringUptoDate"); }
+extern "C" int FcConfigSubstitute(void* config, void* pattern, int kind) {
+  return spared<int>("FcConfigSubstitute", config, pattern, kind);
+}
+extern "C" void FcDefaultSubstitute(void* pattern) { spared<void>("FcDefaultSubstitute", pattern); }
+extern "C" void* FcFontMatch(void* config, void* pattern, void* result) {
+  return spared<void*>("FcFontMatch", config, pattern, result);
 }

@@ -3,12 +3,11 @@
 // reads material and asset files, and draws materials and colours. Each command is a file
 // of its own, registered in commands.cpp; this one finds it and ends with its outcome.
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <iomanip>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,9 +76,15 @@ Outcome dispatch(const std::vector<std::string>& args) {
   return bad_input("unknown command '" + name + "' (try ovgc --help)");
 }
 
-/// The outcome of the command line; where memory ran out, the place it is turned into one.
-Outcome dispatch(int argc, char** argv) noexcept {
+/// The command line run, with standard output set up in `output`. Memory that runs out
+/// anywhere in it, the streams' set-up included, becomes an outcome here, the one place.
+Outcome run_command_line(int argc, char** argv, std::optional<BlockOutput>& output) noexcept {
   try {
+    std::ios::sync_with_stdio(false);
+    output.emplace();
+    // Reading standard input flushes nothing: output goes out in blocks, or line by line to
+    // a terminal. Standard error stays tied to standard output, so messages keep their place.
+    std::cin.tie(nullptr);
     return dispatch(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     return {OUT_OF_MEMORY, "out of memory"};  // short enough to be built without allocating
@@ -89,12 +94,8 @@ Outcome dispatch(int argc, char** argv) noexcept {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  BlockOutput output;
-  // Reading standard input flushes nothing: output goes out in blocks, or line by line to
-  // a terminal. Standard error stays tied to standard output, so messages keep their place.
-  std::cin.tie(nullptr);
-  const Outcome outcome = dispatch(argc, argv);
+  std::optional<BlockOutput> output;  // to the end, so that the last flush goes through it
+  const Outcome outcome = run_command_line(argc, argv, output);
   if (!outcome.message.empty()) say(outcome.message);
   if (outcome.status == IO_FAILURE) return outcome.status;
   errno = 0;
