@@ -9,27 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <ovgcdiagnostic.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "ovgcasset_export.h"
 
-/// What the reader says about an asset file or one of its materials. An error means the
-/// file could not be read; a warning, that a property was approximated or left out.
-struct OvGcAssetDiagnostic {
-  /// How bad it is: an ERROR loses the file, a WARNING one property.
-  enum Kind { WARNING, ERROR };
-  /// Why an error lost the file, for a program to choose its exit status by; NONE on a
-  /// warning. UNREADABLE: the file cannot be opened or read. MALFORMED: Assimp refused it,
-  /// or it holds no materials. IMPORTER_FAILED: the isolated importer crashed, ran out of
-  /// time or gave no valid answer. OUT_OF_MEMORY: memory ran out, in the caller or within
-  /// the isolated importer's limit.
-  enum Cause { NONE, UNREADABLE, MALFORMED, IMPORTER_FAILED, OUT_OF_MEMORY };
-  Kind kind;            ///< WARNING or ERROR
-  long material;        ///< the material's index in the file, from 0; -1 for the file
-  std::string name;     ///< the material's name; empty for the file
-  std::string message;  ///< what was found, for a person to read
-  Cause cause = NONE;   ///< set on every error
-};
+/// What the reader says about an asset file (material -1) or one of its materials (its
+/// index, from 0, and its name). An error means the file could not be read, with its
+/// cause: UNREADABLE, the file cannot be opened or read; MALFORMED, Assimp refused it, or
+/// it holds no materials; IMPORTER_FAILED, the isolated importer crashed, ran out of time
+/// or gave no valid answer; OUT_OF_MEMORY, memory ran out, in the caller or within the
+/// isolated importer's limit. A warning, that a property was approximated or left out.
+using OvGcAssetDiagnostic = OvGcDiagnostic;
 
 /// Receives each diagnostic as the reader meets it.
 using OvGcAssetReport = std::function<void(const OvGcAssetDiagnostic&)>;

@@ -17,6 +17,7 @@
 
 #include <ovgcnumber.h>
 
+#include "ovgclines.h"
 #include "ovgcmaterialfields.h"
 #include "ovgctext.h"
 
@@ -27,7 +28,7 @@ using ovgc::material::ColorField;
 using ovgc::material::Field;
 using ovgc::material::kNs;
 
-constexpr std::size_t kMaxLine = 1 << 16;
+using ovgc::lines::kMaxLine;
 
 /// Whether `field` is held by the statement `keyword`.
 template <class T>
@@ -106,8 +107,9 @@ class Reader {
 
   /// `message` makes the text, only when someone listens.
   template <class Message>
-  void error(long number, Message message) {
-    if (report_) report_({OvGcMtlDiagnostic::ERROR, number, message()});
+  void error(long number, Message message,
+             OvGcDiagnostic::Cause cause = OvGcDiagnostic::MALFORMED) {
+    if (report_) report_({OvGcDiagnostic::ERROR, number, message(), cause});
   }
 
  private:
@@ -118,7 +120,7 @@ class Reader {
 
   template <class Message>
   void warn(Message message) {
-    if (report_) report_({OvGcMtlDiagnostic::WARNING, number_, message()});
+    if (report_) report_({OvGcDiagnostic::WARNING, number_, message()});
   }
 
   void start_material(std::string_view name) {
@@ -284,85 +286,29 @@ class Reader {
   bool has_dissolve_ = false;
 };
 
-/// The lines of a stream buffer, split at LF, CRLF and a lone CR, zero bytes kept. Reads
-/// through the buffer, so the stream's state and exception mask play no part.
-class Lines {
- public:
-  explicit Lines(std::streambuf& in) : in_(in) {}
+/// The bytes of a stream buffer for the line splitter. Reads through the buffer, so the
+/// stream's state and exception mask play no part.
+struct BufferSource {
+  std::streambuf& in;
+  std::string failure;  // why the input stopped early; empty when it ended
 
-  /// The next line into `line`, or false at the end of the input or at a read error.
-  /// A line longer than kMaxLine comes back empty, with `too_long` set.
-  bool next(std::string& line, bool& too_long) {
-    line.clear();
-    too_long = false;
-    for (bool any = false;; any = true) {
-      // A line cut off by a read error is not read: its end is unknown.
-      if (at_ == end_ && !fill()) return any && failure_.empty();
-      if (!any && after_cr_ && chunk_[at_] == '\n') ++at_;  // the LF of a CRLF split by a fill
-      after_cr_ = false;
-      const std::size_t stop = next_break();
-      if (!too_long && line.size() + (stop - at_) > kMaxLine) {
-        too_long = true;
-        line.clear();
-      }
-      if (!too_long) line.append(chunk_ + at_, stop - at_);
-      at_ = stop;
-      if (at_ == end_) continue;
-      if (chunk_[at_] == '\r') {
-        ++at_;
-        if (at_ == end_)
-          after_cr_ = true;
-        else if (chunk_[at_] == '\n')
-          ++at_;
-      } else {
-        ++at_;
-      }
-      return true;
-    }
-  }
+  bool failed() const { return !failure.empty(); }
 
-  /// Why the input stopped early; empty when it ended.
-  const std::string& failure() const { return failure_; }
-
- private:
-  /// Where the next LF or CR is, or end_; each is looked for once a chunk.
-  std::size_t next_break() {
-    const auto find = [this](std::size_t& cached, char c) {
-      if (cached != kUnknown && cached >= at_) return;
-      const void* hit = std::memchr(chunk_ + at_, c, end_ - at_);
-      cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - chunk_) : end_;
-    };
-    find(lf_, '\n');
-    find(cr_, '\r');
-    return std::min(lf_, cr_);
-  }
-
-  bool fill() {
-    lf_ = cr_ = kUnknown;
-    if (!failure_.empty()) return false;
+  std::size_t fill(char* into, std::size_t room) {
     std::streamsize got = 0;
     try {
       // Only what the buffer holds is taken at once, so that a read that fails (and
       // throws, as a file buffer does) loses none of the bytes before it.
-      if (in_.sgetc() != std::char_traits<char>::eof())
-        got = in_.sgetn(chunk_, std::clamp<std::streamsize>(in_.in_avail(), 1, sizeof chunk_));
+      if (in.sgetc() != std::char_traits<char>::eof())
+        got = in.sgetn(into, std::clamp<std::streamsize>(in.in_avail(), 1,
+                                                         static_cast<std::streamsize>(room)));
     } catch (const std::ios_base::failure& e) {
-      failure_ = e.code().message();
+      failure = e.code().message();
     } catch (const std::exception& e) {
-      failure_ = e.what();
+      failure = e.what();
     }
-    at_ = 0;
-    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    return end_ > 0;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
-
-  std::streambuf& in_;
-  char chunk_[4096];
-  std::size_t at_ = 0, end_ = 0;
-  static constexpr std::size_t kUnknown = SIZE_MAX;
-  std::size_t lf_ = kUnknown, cr_ = kUnknown;  // the next LF and CR, once looked for
-  bool after_cr_ = false;
-  std::string failure_;
 };
 
 void write_number(std::ostream& out, double value) {
@@ -510,27 +456,28 @@ bool read(std::istream& in, const OvGcMtlSink& sink, const OvGcMtlReport& report
   Reader reader(sink, report, duplicates);
   std::streambuf* buffer = in.rdbuf();
   if (!in || !buffer) {
-    reader.error(0, [] { return std::string("the stream cannot be read"); });
+    reader.error(
+        0, [] { return std::string("the stream cannot be read"); }, OvGcDiagnostic::UNREADABLE);
     return false;
   }
-  Lines lines(*buffer);
+  BufferSource source{*buffer, {}};
+  ovgc::lines::Splitter<BufferSource, 4096> lines(source);
   std::string line;
   bool too_long = false;
-  long number = 0;
   while (lines.next(line, too_long)) {
-    ++number;
     if (too_long)
-      reader.error(number, [] {
+      reader.error(lines.number(), [] {
         return "line longer than " + std::to_string(kMaxLine) + " bytes, skipped";
       });
     else
-      reader.line(number, line);
+      reader.line(lines.number(), line);
   }
   reader.finish();
-  if (lines.failure().empty()) return true;
-  reader.error(number + 1, [&] {
-    return "read error (" + lines.failure() + "); the rest of the stream is lost";
-  });
+  if (!source.failed()) return true;
+  reader.error(
+      lines.number() + 1,
+      [&] { return "read error (" + source.failure + "); the rest of the stream is lost"; },
+      OvGcDiagnostic::UNREADABLE);
   return false;
 }
 

@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <ovgcdiagnostic.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "ovgcmtl_export.h"
 
-/// What the reader says about one line of its input, or the writer about a material. An
-/// error is a malformed line, which is skipped, or input that could not be read; a warning
-/// is a statement the material cannot hold, a duplicate name, or something the writer
-/// cannot carry.
-struct OvGcMtlDiagnostic {
-  /// How bad it is: a WARNING leaves the line's meaning out, an ERROR the line.
-  enum Kind { WARNING, ERROR };
-  Kind kind;            ///< WARNING or ERROR
-  long line;            ///< the line it is about, from 1; 0 for the stream or the writer
-  std::string message;  ///< what was found, for a person to read
-};
+/// What the reader says about one line of its input (`line`, from 1), or the writer about
+/// a material (line 0). An error is a malformed line, which is skipped (MALFORMED), or
+/// input that could not be read (UNREADABLE, line 0 when the stream could not be read at
+/// all); a warning is a statement the material cannot hold, a duplicate name, or something
+/// the writer cannot carry.
+using OvGcMtlDiagnostic = OvGcDiagnostic;
 
 /// Receives each diagnostic as the reader or the writer meets it.
 using OvGcMtlReport = std::function<void(const OvGcMtlDiagnostic&)>;

@@ -138,13 +138,16 @@ void reduce(const stbi_uc* pixels, int width, int height, int size, Texture& tex
 }
 
 /// Reads the image at `path` into `texture`, reduced for a sphere `size` pixels across;
-/// false with `problem` set when it cannot. Throws std::bad_alloc when memory runs out.
-bool load_texture(const std::string& path, int size, Texture& texture, std::string& problem) {
+/// NONE, or why it cannot with `problem` set. Throws std::bad_alloc when memory runs out.
+OvGcDiagnostic::Cause load_texture(const std::string& path, int size, Texture& texture,
+                                   std::string& problem) {
+  constexpr OvGcDiagnostic::Cause unreadable = OvGcDiagnostic::UNREADABLE,
+                                  malformed = OvGcDiagnostic::MALFORMED;
   // Not blocked by a FIFO, nor taking a terminal: only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     problem = "cannot open texture '" + path + "': " + std::strerror(errno);
-    return false;
+    return unreadable;
   }
   struct stat status;
   const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
@@ -156,7 +159,7 @@ bool load_texture(const std::string& path, int size, Texture& texture, std::stri
     if (error == ENOMEM) throw std::bad_alloc();
     problem = flags < 0 ? "texture '" + path + "' is not a regular file"
                         : "cannot read texture '" + path + "': " + std::strerror(error);
-    return false;
+    return unreadable;
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(file, std::fclose);
   unsigned char header[24];
@@ -168,12 +171,12 @@ bool load_texture(const std::string& path, int size, Texture& texture, std::stri
       !(png_size(header, length, width, height) && !too_large(path, width, height).empty())) {
     problem =
         "texture '" + path + "' is not an image stb_image reads (" + stbi_failure_reason() + ")";
-    return false;
+    return malformed;
   }
-  if (!(problem = too_large(path, width, height)).empty()) return false;
+  if (!(problem = too_large(path, width, height)).empty()) return malformed;
   if (width < 1 || height < 1) {  // as a PNM header cut short reads
     problem = "texture '" + path + "' has no pixels";
-    return false;
+    return malformed;
   }
   std::rewind(file);
   source = Source{file};
@@ -182,19 +185,19 @@ bool load_texture(const std::string& path, int size, Texture& texture, std::stri
   if (!pixels) {
     if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) throw std::bad_alloc();
     problem = "cannot decode texture '" + path + "' (" + stbi_failure_reason() + ")";
-    return false;
+    return malformed;
   }
   const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(pixels, stbi_image_free);
   if (std::ferror(file)) {
     problem = "cannot read texture '" + path + "': " + std::strerror(errno ? errno : EIO);
-    return false;
+    return unreadable;
   }
   if (source.short_read) {
     problem = "texture '" + path + "' is cut short";
-    return false;
+    return malformed;
   }
   reduce(pixels, width, height, size, texture);
-  return true;
+  return OvGcDiagnostic::NONE;
 }
 
 /// The texel that longitude and latitude of the unit normal `n` fall on.
@@ -290,9 +293,8 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, const OvGc
 /// The textures of a cache: for each file and picture size, what reading it gave.
 struct OvGcTextureCache::Store {
   struct Entry {
-    bool read = false;
     Texture texture;
-    std::string problem;
+    OvGcDiagnostic problem;  // NONE: read
   };
   std::map<std::pair<std::string, int>, Entry> entries;
 };
@@ -320,39 +322,52 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
 bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
                                std::string& problem, const OvGcPreviewScene& scene,
                                OvGcTextureCache& textures) noexcept {
+  OvGcDiagnostic said;
+  const bool drawn = OvGcPreview_render_sphere(material, size, image, said, scene, textures);
+  problem.swap(said.message);
+  return drawn;
+}
+
+bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
+                               OvGcDiagnostic& problem, const OvGcPreviewScene& scene,
+                               OvGcTextureCache& textures) noexcept {
   image = OvGcImage();
-  problem.clear();
+  problem = OvGcDiagnostic();
   try {
-    if (!ovgc::picture::size_ok(size, size, problem)) return false;
+    if (std::string refused; !ovgc::picture::size_ok(size, size, refused)) {
+      problem = {OvGcDiagnostic::ERROR, 0, std::move(refused), OvGcDiagnostic::REFUSED};
+      return false;
+    }
     const Texture* texture = nullptr;
-    bool marker = false;
     if (material.is_texture_enabled()) {
       const std::string path = texture_path(material, scene);
       if (path.empty()) {
-        problem = "the texture map is on but names no file";
-        marker = true;
+        problem = {OvGcDiagnostic::WARNING, 0, "the texture map is on but names no file",
+                   OvGcDiagnostic::MALFORMED};
       } else {
         if (!textures.store_) textures.store_ = std::make_unique<OvGcTextureCache::Store>();
         auto& entries = textures.store_->entries;
         const auto [at, added] = entries.try_emplace({path, size});
+        OvGcDiagnostic& read = at->second.problem;
         if (added) {
           try {
-            at->second.read = load_texture(path, size, at->second.texture, at->second.problem);
+            read.cause = load_texture(path, size, at->second.texture, read.message);
           } catch (const std::bad_alloc&) {
             entries.erase(at);  // memory may be found another time
             throw;
           }
         }
-        if (at->second.read) texture = &at->second.texture;
-        problem = at->second.problem;
-        marker = !at->second.read;
+        if (read.cause == OvGcDiagnostic::NONE)
+          texture = &at->second.texture;
+        else
+          problem = read;
       }
     }
-    render(material, size, image, scene, texture, marker);
+    render(material, size, image, scene, texture, problem.cause != OvGcDiagnostic::NONE);
     return true;
   } catch (const std::bad_alloc&) {
     image = OvGcImage();
-    problem = "out of memory";
+    problem = {OvGcDiagnostic::ERROR, 0, "out of memory", OvGcDiagnostic::OUT_OF_MEMORY};
     return false;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <ovgccolor_i.h>
+#include <ovgcdiagnostic.h>
 #include <ovgcmaterial_i.h>
 
 #include "ovgcpreview_export.h"
@@ -57,7 +58,7 @@ class OVGCPREVIEW_API OvGcTextureCache {
 
  private:
   struct Store;
-  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, std::string&,
+  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, OvGcDiagnostic&,
                                         const OvGcPreviewScene&, OvGcTextureCache&) noexcept;
   std::unique_ptr<Store> store_;  // made at the first use
 };
@@ -100,6 +101,14 @@ OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int
                                                OvGcImage& image, std::string& problem,
                                                const OvGcPreviewScene& scene,
                                                OvGcTextureCache& textures) noexcept;
+/// As above, with the problem as a diagnostic: on a texture that cannot be shown, a
+/// WARNING whose cause is UNREADABLE (missing, not a regular file, a read failed) or
+/// MALFORMED (the map names no file; not an image, cut short, too large); on failure, an
+/// ERROR whose cause is REFUSED (the size) or OUT_OF_MEMORY. Cause NONE when there is none.
+OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
+                                               OvGcImage& image, OvGcDiagnostic& problem,
+                                               const OvGcPreviewScene& scene,
+                                               OvGcTextureCache& textures) noexcept;
 
 /// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
 /// colours are, its alpha blended over the same checkerboard (its name is not drawn).
@@ -123,7 +132,8 @@ class OVGCPREVIEW_API OvGcSheet {
  public:
   /// Where the lines of text go.
   enum Captions { BELOW, ON_IMAGE };
-  /// What kind of failure the last call met.
+  /// What kind of failure the last call met. Not an OvGcDiagnostic: a sheet's failure is
+  /// about no line or material, only the call, whose error() says it.
   enum Failure {
     NONE,           ///< the last call succeeded
     REFUSED,        ///< a bad request: the name's extension, a size, a count, a tile

@@ -282,6 +282,7 @@ TEST(MtlFiles, MalformedLinesAreReportedAndSkipped) {
     EXPECT_EQ(got.materials[0].get_refraction(), 2.0);  // the rest is read
     ASSERT_EQ(got.count(OvGcMtlDiagnostic::ERROR), 1);
     EXPECT_EQ(got.diagnostics.back().kind, OvGcMtlDiagnostic::ERROR);
+    EXPECT_EQ(got.diagnostics.back().cause, OvGcMtlDiagnostic::MALFORMED);
     EXPECT_EQ(got.diagnostics.back().line, 3);
     EXPECT_EQ(got.diagnostics.back().message, r.message);
   }
@@ -395,6 +396,7 @@ TEST(MtlFiles, ReadErrorsAreReportedNotTakenForTheEnd) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));  // what was read is handed out
   ASSERT_EQ(got.count(OvGcMtlDiagnostic::ERROR), 1);
   EXPECT_EQ(got.diagnostics.back().line, 4);  // the line cut off
+  EXPECT_EQ(got.diagnostics.back().cause, OvGcMtlDiagnostic::UNREADABLE);
   EXPECT_EQ(got.diagnostics.back().message,
             "read error (" + std::error_code(EIO, std::system_category()).message() +
                 "); the rest of the stream is lost");

@@ -255,10 +255,11 @@ TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
   const struct {
     const char* file;
     const char* says;
+    OvGcDiagnostic::Cause cause;
   } rows[] = {
-      {"ovgc_preview_missing.png", "cannot open texture"},
-      {"ovgc_preview_not-an-image.png", "is not an image"},
-      {"", "names no file"},
+      {"ovgc_preview_missing.png", "cannot open texture", OvGcDiagnostic::UNREADABLE},
+      {"ovgc_preview_not-an-image.png", "is not an image", OvGcDiagnostic::MALFORMED},
+      {"", "names no file", OvGcDiagnostic::MALFORMED},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
@@ -271,6 +272,12 @@ TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
     ASSERT_TRUE(OvGcPreview_render_sphere(m, 100, image, problem, scene));
     EXPECT_NE(problem.find(row.says), std::string::npos) << problem;
     EXPECT_NE(problem.find(row.file), std::string::npos) << problem;
+    OvGcDiagnostic said;
+    OvGcTextureCache textures;
+    ASSERT_TRUE(OvGcPreview_render_sphere(m, 100, image, said, scene, textures));
+    EXPECT_EQ(said.kind, OvGcDiagnostic::WARNING);
+    EXPECT_EQ(said.cause, row.cause);
+    EXPECT_EQ(said.message, problem);
     // A 20-pixel square in the top right corner: magenta and black quarters.
     const std::uint8_t* magenta = image.at(81, 1);
     const std::uint8_t* black = image.at(99, 1);
@@ -289,6 +296,11 @@ TEST(Preview, SizesOutsideTheRangeAreRefused) {
     std::string problem;
     EXPECT_FALSE(OvGcPreview_render_sphere(m, size, image, problem));
     EXPECT_NE(problem.find("outside 1 to"), std::string::npos) << problem;
+    OvGcDiagnostic said;
+    OvGcTextureCache textures;
+    EXPECT_FALSE(OvGcPreview_render_sphere(m, size, image, said, {}, textures));
+    EXPECT_EQ(said.kind, OvGcDiagnostic::ERROR);
+    EXPECT_EQ(said.cause, OvGcDiagnostic::REFUSED);
     EXPECT_TRUE(image.pixels.empty());
     EXPECT_FALSE(OvGcPreview_render_swatch(OvGcRGBAColor(), size, 8, image));
   }

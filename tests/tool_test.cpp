@@ -27,14 +27,20 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
+/// A temporary file's path, unique to the test and to this process: two build trees can
+/// test at once.
+std::string temp_path(const std::string& what) {
+  return ::testing::TempDir() + "ovgc_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         std::to_string(getpid()) + "_" + what;
+}
+
 /// Runs the program with `args` (shell words) and `input` on standard input, with the
 /// variable assignments `env` before it; `stdin_path` names another standard input.
 Outcome run(const std::string& args, const std::string& input = "", const std::string& env = "",
             const std::string& stdin_path = "") {
   static int runs = 0;
-  const std::string stem = ::testing::TempDir() + "ovgc_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                           std::to_string(++runs);
+  const std::string stem = temp_path(std::to_string(++runs));
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
   const std::string command = env + " '" + OVGC_TOOL + "' " + args + " <'" +
@@ -86,31 +92,23 @@ TEST(Tool, ConvertsAPaletteLineByLine) {
   EXPECT_EQ(got.status, 2);
 }
 
-TEST(Tool, BadInputIsAnsweredLineByLine) {
+TEST(Tool, BadInputReachesTheUserWithItsLine) {
+  // Lines end as in a material file: LF, CRLF or a lone CR.
   const struct {
     const char* line;
-    const char* message;
+    const char* says;
   } rows[] = {
-      {"cmyk 1 0 0 0",
-       "'cmyk 1 0 0 0' is not a colour (expected rgb, rgba or hls and components, #hex, rgb(), "
-       "hsl() or a CSS colour name)"},
-      {"hsl(30 100%)", "hsl() takes three values, got 2"},
-      {"rgb 1 0", "rgb takes 3 components, got 2"},
-      {"rgba 1 0 0", "rgba takes 4 components, got 3"},
-      {"rgb 1 0 0 1", "rgb takes 3 components; cannot place '1'"},
-      {"rgb 1e999 0 0", "'1e999' is out of the range of a double"},
-      {"rgb 0x1p3 0 0", "'0x1p3' is not a number"},
-      {"rgb 1.5abc 0 0", "'1.5abc' is not a number"},
-      {"rgb nan 0 0", "'nan' is not a number"},
-      {"rgb inf 0 0", "'inf' is not a number"},
-      {"rgb 1 0 0 --name", "--name needs a name"},
+      {"rgb 1 0\n", "line 2: rgb takes 3 components, got 2"},
+      {"rgb 1 x 0\r\n", "line 2: 'x' is not a number"},
+      {"\r\rrgb 1 x 0\r", "line 4: 'x' is not a number"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
     const Outcome got =
-        run("convert --to rgb", std::string("rgb 0 0 0\n") + r.line + "\nrgb 1 1 1\n");
-    EXPECT_EQ(got.out, "rgb 0 0 0\nrgb 1 1 1\n");
-    EXPECT_EQ(got.err, std::string("ovgc: line 2: ") + r.message + "\n");
+        run("convert --to rgb", std::string("rgb 0 0 0\n") + r.line + "rgb 1 1 1\n");
+    EXPECT_EQ(got.out.substr(0, 10), "rgb 0 0 0\n");
+    EXPECT_EQ(got.out.substr(got.out.size() - 10), "rgb 1 1 1\n");  // the rest still converted
+    EXPECT_EQ(got.err, std::string("ovgc: ") + r.says + "\n");
     EXPECT_EQ(got.status, 2);
   }
   const Outcome zero = run("convert --to rgb", std::string("rgb 1\0 0 0\n", 11));
@@ -238,7 +236,7 @@ TEST(Tool, ReadsMaterialFiles) {
 }
 
 TEST(Tool, MalformedMaterialFilesExitWithTwo) {
-  const std::string path = ::testing::TempDir() + "ovgc_bad.mtl";
+  const std::string path = temp_path("bad.mtl");
   std::ofstream(path) << "Kd 1 0 0\nnewmtl m\nNs many\nNi 2\n";
   const Outcome got = run("mtl --write '" + path + "'");
   EXPECT_NE(got.err.find(":1: error: 'Kd' before the first newmtl"), std::string::npos);
@@ -308,7 +306,7 @@ TEST(Tool, CommentLinesPassThroughUnchanged) {
 TEST(Tool, WritesAPaletteInBlocks) {
   std::string palette;
   for (int i = 0; i < 100000; ++i) palette += "rgb 1 0.5 0 --name orange\n";
-  const std::string count = ::testing::TempDir() + "ovgc_writes";
+  const std::string count = temp_path("writes");
   // A sanitizer's runtime must otherwise come first among the preloaded libraries.
   const Outcome got = run("convert --to hls", palette,
                           std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") +
@@ -369,7 +367,7 @@ TEST(Tool, WriteErrorsAreReportedWithTheirOwnStatus) {
                                   "--version"};
   for (const std::string& args : commands) {
     SCOPED_TRACE(args);
-    const std::string err = ::testing::TempDir() + "ovgc_full.err";
+    const std::string err = temp_path("full.err");
     const int raw = std::system(
         ("'" + std::string(OVGC_TOOL) + "' " + args + " >/dev/full 2>'" + err + "'").c_str());
     ASSERT_TRUE(WIFEXITED(raw));
@@ -384,7 +382,7 @@ TEST(Tool, WriteErrorsAreReportedWithTheirOwnStatus) {
 TEST(Tool, AClosedPipeStopsAStreamingCommand) {
   std::string palette;
   for (int i = 0; i < 200000; ++i) palette += "rgb 1 0.5 0\n";
-  const std::string stem = ::testing::TempDir() + "ovgc_pipe";
+  const std::string stem = temp_path("pipe");
   std::ofstream(stem + ".in") << palette;
   // With SIGPIPE ignored the write fails with EPIPE, which must end the run.
   const std::string command = "(trap '' PIPE; '" + std::string(OVGC_TOOL) +
@@ -415,7 +413,7 @@ TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
   rows.push_back({"materials '" + dir + "'", "ovgc: cannot read '" + dir + "': Is a directory\n"});
 #endif
 #ifdef OVGC_HAVE_PREVIEW
-  const std::string sheet = ::testing::TempDir() + "ovgc_unread.svg";
+  const std::string sheet = temp_path("unread.svg");
   rows.push_back({"preview '" + dir + "' -o '" + sheet + "'",
                   "ovgc: cannot read '" + dir + "': Is a directory\n"});
   rows.push_back(
@@ -445,7 +443,7 @@ TEST(Tool, RunningOutOfMemoryIsSaidAndNeverAborts) {
   GTEST_SKIP() << "a sanitizer's runtime owns every block";
 #endif
   const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
-  const std::string count = ::testing::TempDir() + "ovgc_mallocs";
+  const std::string count = temp_path("mallocs");
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
   ASSERT_EQ(run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
   const long blocks = std::stol(slurp(count));
@@ -467,7 +465,7 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   GTEST_SKIP() << "a sanitizer's runtime owns every block";
 #endif
   const std::string data = std::string("'") + OVGC_TEST_DATA + "/mtl/CornellBox-Original.mtl'";
-  const std::string out = ::testing::TempDir() + "ovgc_oom_" + std::to_string(getpid());
+  const std::string out = temp_path("oom");
   const struct {
     std::string command, output;
   } rows[] = {
@@ -522,7 +520,7 @@ TEST(Tool, NamesKeepEveryByteOnOneLine) {
 }
 
 TEST(Tool, MessagesCannotSteerTheTerminal) {
-  const std::string path = ::testing::TempDir() + "ovgc_escape.mtl";
+  const std::string path = temp_path("escape.mtl");
   std::ofstream(path) << "newmtl m\n\x1b]0;owned\x07 1\n\xc2\x9b"
                          "31m caf\xc3\xa9\n\xc3\xa9t\xc3\xa9\n";
   const Outcome got = run("mtl --write '" + path + "'");
@@ -584,7 +582,7 @@ TEST(Tool, ReadsAndWritesCssAndHex) {
 
 TEST(Tool, DiffsMaterialFiles) {
   const std::string cornell = std::string(OVGC_TEST_DATA) + "/mtl/CornellBox-Original.mtl";
-  const std::string changed = ::testing::TempDir() + "ovgc_cornell.mtl";
+  const std::string changed = temp_path("cornell.mtl");
   std::string text = slurp(cornell);
   text.replace(text.find("Ke 17 12 4"), 10, "Ke 0 0 0");
   text.replace(text.find("Ns 10"), 5, "Ns 11");
@@ -611,14 +609,14 @@ TEST(Tool, DiffsMaterialFiles) {
             "' is not above 0; a difference counts when it reaches the tolerance\n",
         2);
   // A malformed line is bad input, also in a file that differs.
-  const std::string bad = ::testing::TempDir() + "ovgc_cornell_bad.mtl";
+  const std::string bad = temp_path("cornell_bad.mtl");
   std::ofstream(bad, std::ios::binary) << text << "Ns many\n";
   EXPECT_EQ(run("mtl --diff '" + cornell + "' '" + bad + "'").status, 2);
 }
 
 TEST(Tool, DiffsShowNamesEscapedOnOneLine) {
-  const std::string a = ::testing::TempDir() + "ovgc_escape_a.mtl";
-  const std::string b = ::testing::TempDir() + "ovgc_escape_b.mtl";
+  const std::string a = temp_path("escape_a.mtl");
+  const std::string b = temp_path("escape_b.mtl");
   std::ofstream(a, std::ios::binary) << "newmtl \x1b[2J\xc2\x9b"
                                         "1m\x07\nNs 1\n";
   std::ofstream(b, std::ios::binary) << "newmtl \x1b[2J\xc2\x9b"
@@ -643,7 +641,7 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   EXPECT_EQ(mtl.out.rfind("newmtl Texture\nNs 0\n", 0), 0u) << mtl.out;
   EXPECT_NE(mtl.out.find("map_Kd BoxTextured.glb#0\n"), std::string::npos);
   EXPECT_EQ(mtl.status, 0);
-  const std::string written = ::testing::TempDir() + "ovgc_box.mtl";
+  const std::string written = temp_path("box.mtl");
   std::ofstream(written, std::ios::binary) << mtl.out;
   EXPECT_EQ(run("mtl --write '" + written + "'").out, mtl.out);  // a material library as it is
   expect_run("materials --diff " + box + " " + box, "", dumped.err + dumped.err, 0);
@@ -654,7 +652,7 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   const Outcome unknown = run(std::string("materials '") + OVGC_TEST_DATA + "/mtl/ship.mtl'");
   EXPECT_NE(unknown.err.find("error: cannot read"), std::string::npos);
   EXPECT_EQ(unknown.status, 2);
-  const std::string err = ::testing::TempDir() + "ovgc_assets_full.err";
+  const std::string err = temp_path("assets_full.err");
   const int raw = std::system(
       ("'" + std::string(OVGC_TOOL) + "' materials " + box + " >/dev/full 2>'" + err + "'")
           .c_str());
@@ -664,7 +662,7 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
 
 #ifdef OVGC_HAVE_PREVIEW
 TEST(Tool, PreviewsMaterials) {
-  const std::string sheet = ::testing::TempDir() + "ovgc_cornell.png";
+  const std::string sheet = temp_path("cornell.png");
   std::remove(sheet.c_str());
   const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
                             "/mtl/CornellBox-Original.mtl' --size 64 -o '" + sheet + "'");
@@ -685,7 +683,7 @@ TEST(Tool, PreviewsMaterials) {
 }
 
 TEST(Tool, DrawsSwatches) {
-  const std::string sheet = ::testing::TempDir() + "ovgc_swatch.svg";
+  const std::string sheet = temp_path("swatch.svg");
   const Outcome drawn = run("swatch -o '" + sheet +
                             "' '#ffffff' 'rgb 0 0 0.5 --name deep sea' 'hsl(0 80% 50%)' teal");
   EXPECT_EQ(drawn.err, "");
@@ -704,7 +702,7 @@ TEST(Tool, DrawsSwatches) {
 
 TEST(Tool, PicturesRefuseBadInput) {
   const std::string data = std::string("'") + OVGC_TEST_DATA + "/mtl/CornellBox-Original.mtl'";
-  const std::string empty = ::testing::TempDir() + "ovgc_empty.mtl";
+  const std::string empty = temp_path("empty.mtl");
   std::ofstream(empty).close();
   const struct {
     std::string args;
@@ -730,7 +728,7 @@ TEST(Tool, PicturesRefuseBadInput) {
     EXPECT_EQ(got.status, row.status);
   }
   // An output that is also an input is refused before anything is opened, by any name.
-  const std::string dir = ::testing::TempDir() + "ovgc_inputs_" + std::to_string(getpid());
+  const std::string dir = temp_path("inputs");
   ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
   std::ofstream(dir + "/tex.mtl") << "newmtl crate\nmap_Kd tex.png\n";
   std::ofstream(dir + "/tex.png") << "precious";
@@ -749,7 +747,7 @@ TEST(Tool, PicturesRefuseBadInput) {
   EXPECT_EQ(run("preview " + data + " -o '" + dir + "/out.png' --size 4096").status, 2);
   EXPECT_EQ(slurp(dir + "/out.png"), "precious");
   ASSERT_EQ(system(("rm -r '" + dir + "'").c_str()), 0);
-  const std::string full = ::testing::TempDir() + "ovgc_full.png";
+  const std::string full = temp_path("full.png");
   std::remove(full.c_str());
   ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
   const Outcome got = run("swatch red -o '" + full + "'");

@@ -12,7 +12,18 @@ bool looks_like_option(const std::string& word) {
 
 }  // namespace
 
-bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<Option> known,
+const std::string* Arguments::value(const std::string& name) const {
+  const auto found = options.find(name);
+  return found == options.end() ? nullptr : &found->second;
+}
+
+std::vector<std::string> Arguments::files() const {
+  std::vector<std::string> all = words;
+  all.insert(all.end(), after_separator.begin(), after_separator.end());
+  return all;
+}
+
+bool parse_arguments(const std::vector<std::string>& args, const Option* known, std::size_t count,
                      Arguments& parsed, std::string& error) {
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string& word = args[at];
@@ -35,8 +46,8 @@ bool parse_arguments(const std::vector<std::string>& args, std::initializer_list
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const Option* option = nullptr;
-    for (const Option& o : known)
-      if (name == o.name) option = &o;
+    for (const Option* o = known; o != known + count; ++o)
+      if (name == o->name) option = o;
     if (!option) {
       error = "unknown option '" + word + "'";
       return false;

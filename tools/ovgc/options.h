@@ -4,7 +4,7 @@
 // The command line of one command: options anywhere before "--", as "--opt VALUE" or
 // "--opt=VALUE", and the other words in their order.
 
-#include <initializer_list>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,12 +24,16 @@ struct Arguments {
   bool help = false;                           // -h or --help stood where an option can
 
   bool has(const std::string& name) const { return options.count(name) != 0; }
+  /// The value given to `name`, or null when it was not given.
+  const std::string* value(const std::string& name) const;
+  /// The words before "--" and after it, in order: the files of a command that takes files.
+  std::vector<std::string> files() const;
 };
 
-/// Sorts `args` into the `known` options and the other words. A word that starts with '-' and is
-/// neither "-" nor a number is an option; an unknown one, a missing value or a value given to a
-/// flag sets `error`, naming the word.
-bool parse_arguments(const std::vector<std::string>& args, std::initializer_list<Option> known,
+/// Sorts `args` into the `count` options of `known` and the other words. A word that starts
+/// with '-' and is neither "-" nor a number is an option; an unknown one, a missing value or
+/// a value given to a flag sets `error`, naming the word.
+bool parse_arguments(const std::vector<std::string>& args, const Option* known, std::size_t count,
                      Arguments& parsed, std::string& error);
 
 }  // namespace tool

@@ -1,0 +1,43 @@
+// ovgc compare: two colours, within a tolerance.
+
+#include <memory>
+#include <string>
+
+#include "command.h"
+#include "output.h"
+
+namespace tool {
+namespace {
+
+const char kUsage[] =
+    "usage: ovgc compare [--tolerance T] COLOUR -- COLOUR\n"
+    "\n"
+    "Compares the first colour with the second as the first one's model does (names take\n"
+    "part; the default tolerance is 1e-12). Prints 'equal' and exits 0, or prints\n"
+    "'unequal' and exits 1.\n"
+    "\n"
+    "example: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n";
+
+const Option kOptions[] = {{"--tolerance", true}, {"--name", true}};
+
+Outcome run(const Arguments& parsed) {
+  double tolerance = 0;
+  if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
+  if (!parsed.separated) return bad_input("compare needs two colours separated by --");
+  // The words after -- are the second colour as written, its own --name included.
+  std::string error;
+  const std::unique_ptr<OvGcColor> a = parse_words(parsed.words, &parsed, error);
+  if (!a) return bad_input("first colour: " + error);
+  const std::unique_ptr<OvGcColor> b = parse_words(parsed.after_separator, nullptr, error);
+  if (!b) return bad_input("second colour: " + error);
+  const bool equal = a->is_equal_to(*b, tolerance);
+  if (!write_line(equal ? "equal" : "unequal")) return output_failure();
+  return {equal ? DONE : UNEQUAL, {}};
+}
+
+}  // namespace
+
+extern const Command kCompare("compare", "compare two colours within a tolerance",
+                              "ovgc compare rgb 1 0 0 -- hls 0 0.5 1", kUsage, kOptions, run);
+
+}  // namespace tool

@@ -1,0 +1,103 @@
+// ovgc convert: colours into another model or notation, one given or a palette.
+
+#include <memory>
+#include <string>
+
+#include <ovgcnotation.h>
+
+#include "command.h"
+#include "notation.h"
+#include "output.h"
+#include "palette.h"
+
+namespace tool {
+namespace {
+
+const char kUsage[] =
+    "usage: ovgc convert --to TARGET [--linear | --srgb] [COLOUR | -]\n"
+    "\n"
+    "Prints COLOUR converted into TARGET on one line: a model (rgb, rgba, hls) in the\n"
+    "library's notation, or a CSS notation of any model (hex, css-rgb, css-hsl, css-name:\n"
+    "the colour's CSS name where it has one, otherwise hex). --linear decodes the sRGB\n"
+    "values first into linear light, --srgb encodes linear values. Without COLOUR (or with\n"
+    "-), converts standard input, one colour a line, and writes one line for each: blank\n"
+    "lines stay blank and lines starting with # that are not a colour pass through as\n"
+    "comments (one that looks like a mistyped hex colour is warned about); a bad line is\n"
+    "reported on standard error with its number, and the others are still converted.\n"
+    "\n"
+    "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
+    "         ovgc convert --to hex 'hsl(30 100% 50%)'\n"
+    "         ovgc convert --to rgb < palette.txt\n";
+
+const Option kOptions[] = {
+    {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}};
+
+using Transfer = std::unique_ptr<OvGcColor> (*)(const OvGcColor&) noexcept;
+
+/// What convert does to each colour: the transfer asked for, if any, then the target.
+struct Conversion {
+  const Target* target;
+  Transfer transfer;
+};
+
+/// `color` converted as `how` says, into `out`; false, with `out` empty, when memory ran out.
+bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out) {
+  if (!how.transfer) return converted(color, *how.target, out);
+  const std::unique_ptr<OvGcColor> moved = how.transfer(color);
+  if (moved) return converted(*moved, *how.target, out);
+  out.clear();
+  return false;
+}
+
+/// Converts standard input line by line, in constant memory.
+Outcome convert_stream(const Conversion& how) {
+  Status status = DONE;
+  bool written = true;
+  std::string out;  // each line's text, in one buffer
+  std::unique_ptr<OvGcColor> color;
+  std::string error;
+  Outcome read = for_each_line(status, [&](long number, std::string_view text) {
+    const PaletteLine kind = palette_line(number, text, color, error);
+    // Blank lines and comments pass through, so output lines match input lines.
+    if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT)
+      return written = write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
+    if (kind == PaletteLine::COLOUR && convert_one(*color, how, out))
+      return written = write_line(out);
+    say_line(number, kind == PaletteLine::COLOUR || error.empty() ? "out of memory" : error);
+    status = BAD_INPUT;
+    return true;
+  });
+  if (!written) return output_failure();
+  return read.failed() ? read : Outcome{status, {}};
+}
+
+Outcome run(const Arguments& parsed) {
+  if (parsed.separated) return bad_input("convert takes no --");
+  const std::string* to = parsed.value("--to");
+  if (!to) return bad_input("convert needs --to MODEL");
+  Conversion how{find_target(*to), nullptr};
+  if (!how.target)
+    return bad_input("unknown model '" + *to + "' (expected " + target_names() + ")");
+  if (parsed.has("--linear") && parsed.has("--srgb"))
+    return bad_input("--linear and --srgb go in opposite directions; give one");
+  if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;
+  if (parsed.has("--srgb")) how.transfer = &OvGc_linear_to_srgb;
+  if (parsed.words.empty() || (parsed.words.size() == 1 && parsed.words[0] == "-")) {
+    if (parsed.has("--name"))
+      return bad_input("--name goes with a colour given on the command line");
+    return convert_stream(how);
+  }
+  std::string error;
+  const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
+  if (!color) return bad_input(error);
+  std::string out;
+  if (!convert_one(*color, how, out)) return bad_input("out of memory");
+  return write_line(out) ? Outcome{} : output_failure();
+}
+
+}  // namespace
+
+extern const Command kConvert("convert", "convert colours into another model",
+                              "ovgc convert --to hls rgb 1 0.5 0", kUsage, kOptions, run);
+
+}  // namespace tool

@@ -1,0 +1,40 @@
+#include "palette.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <ovgcnotation.h>
+
+#include "notation.h"
+#include "output.h"
+#include "ovgctext.h"
+
+namespace tool {
+
+std::size_t StandardInput::fill(char* into, std::size_t room) {
+  ssize_t got;
+  do got = ::read(STDIN_FILENO, into, room);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) error = errno;
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void say_line(long number, const std::string& message) {
+  say("line " + std::to_string(number) + ": " + message);
+}
+
+PaletteLine palette_line(long number, std::string_view text, std::unique_ptr<OvGcColor>& color,
+                         std::string& error) {
+  const std::string_view trimmed = ovgc::text::trim(text);
+  if (trimmed.empty()) return PaletteLine::BLANK;
+  error.clear();
+  color = OvGc_parse_color(text, &error);
+  if (color) return PaletteLine::COLOUR;
+  if (error.empty() || trimmed[0] != '#') return PaletteLine::BAD;
+  if (looks_like_hex(trimmed))
+    say("warning: line " + std::to_string(number) + ": " + error + "; passed through as a comment");
+  return PaletteLine::COMMENT;
+}
+
+}  // namespace tool

@@ -1,0 +1,95 @@
+// ovgc preview: each material of a file drawn as a lit sphere, on one sheet.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ovgcpreview.h>
+
+#include "command.h"
+#include "materialfiles.h"
+#include "output.h"
+#include "ovgctext.h"
+#include "sheet.h"
+
+namespace tool {
+namespace {
+
+const char kUsage[] =
+    "usage: ovgc preview [--size N] FILE -o OUT\n"
+    "\n"
+    "Draws each material of FILE, a Wavefront .mtl file or (where ovgc reads assets) any 3D\n"
+    "asset, as a lit sphere N pixels across (128 by default, at most 4096) with its name\n"
+    "under it, on one sheet written as PNG, SVG or PDF as OUT's extension says. Texture\n"
+    "files are looked up beside FILE; a texture that cannot be read shows as a magenta and\n"
+    "black corner and is reported. Exit status: 2 when FILE holds no materials or a texture\n"
+    "could not be shown (the sheet is still written), 3 when a file cannot be read or OUT\n"
+    "cannot be written.\n"
+    "\n"
+    "example: ovgc preview scene.mtl -o scene.png --size 192\n";
+
+/// The materials of `path`, a material file or, where assets are read, any asset.
+Outcome read_materials(const std::string& path, int size,
+                       std::vector<OvGcRGBAMaterial>& materials) {
+  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
+    return read_mtl(path, materials, most_tiles(size));
+#ifdef OVGC_HAVE_ASSETS
+  return read_asset(path, materials);
+#else
+  return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
+#endif
+}
+
+Outcome run(const Arguments& parsed) {
+  std::string out;
+  int size = 0;
+  if (Outcome refused = parse_sheet(parsed, "preview", out, size); refused.failed()) return refused;
+  const std::vector<std::string> files = parsed.files();
+  if (files.size() != 1)
+    return bad_input(files.empty() ? "preview needs a file"
+                                   : "preview takes one file; cannot place '" + files[1] + "'");
+  const std::string& path = files[0];
+  std::vector<OvGcRGBAMaterial> materials;
+  const Outcome read = read_materials(path, size, materials);
+  if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
+  if (materials.empty()) return bad_input("'" + path + "' holds no materials");
+  Status status = read.status;
+  OvGcPreviewScene scene;
+  const std::size_t slash = path.find_last_of('/');
+  scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  // What the sheet is drawn from is never written over, whatever name it goes by.
+  std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file drawn"}};
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    const std::string texture = OvGcPreview_texture_path(materials[i], scene);
+    if (!texture.empty())
+      inputs.emplace_back(
+          texture, "the texture of " +
+                       material_place(path, static_cast<long>(i), materials[i].get_name().view()));
+  }
+  if (Outcome refused = refuse_input_as_output(out, inputs); refused.failed()) return refused;
+  OvGcSheet sheet;
+  if (Outcome refused = open_sheet(sheet, out, materials.size(), size, 1, OvGcSheet::BELOW);
+      refused.failed())
+    return refused;
+  OvGcTextureCache textures;  // a texture that several materials share is read once
+  for (std::size_t i = 0; i < materials.size(); ++i) {
+    OvGcImage image;
+    OvGcDiagnostic problem;
+    const std::string name(materials[i].get_name().view());
+    if (!OvGcPreview_render_sphere(materials[i], size, image, problem, scene, textures))
+      return {status_of(problem), problem.message};
+    if (problem.cause != OvGcDiagnostic::NONE) {
+      say(material_place(path, static_cast<long>(i), name).append(": ").append(problem.message));
+      status = BAD_INPUT;
+    }
+    if (!sheet.add(image, {name})) return sheet_failure(sheet);
+  }
+  return sheet.close() ? Outcome{status, {}} : sheet_failure(sheet);
+}
+
+}  // namespace
+
+extern const Command kPreview("preview", "draw each material as a lit sphere",
+                              "ovgc preview scene.mtl -o scene.png", kUsage, kSheetOptions, run);
+
+}  // namespace tool
