@@ -130,6 +130,9 @@ OVGC_API OvGcColorValue OvGc_mix(const OvGcColorValue& a, const OvGcColorValue& 
 /// plays no part).
 OVGC_API double OvGc_relative_luminance(const OvGcColorValue& value) noexcept;
 
+/// The contrast ratio of WCAG 2 of two relative luminances, the same in either order.
+OVGC_API double OvGc_luminance_contrast(double l1, double l2) noexcept;
+
 /// The contrast ratio of WCAG 2, from 1 to 21, the same in either order.
 OVGC_API double OvGc_contrast_ratio(const OvGcColorValue& a, const OvGcColorValue& b) noexcept;
 
