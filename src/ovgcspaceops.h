@@ -196,31 +196,40 @@ inline void from_polar(double v[3]) noexcept {
 }
 /// @}
 
+/// The hue of sRGB's channels in degrees, as HSL and HWB share it; true when it is
+/// powerless (the channels' spread below kHslAchromatic), then 0.
+inline bool rgb_hue(const double v[3], double& hue) noexcept {
+  const double r = v[0], g = v[1], b = v[2];
+  const double max = std::fmax(std::fmax(r, g), b), min = std::fmin(std::fmin(r, g), b);
+  const double d = max - min;
+  hue = 0.0;
+  if (!(d >= kHslAchromatic)) return true;
+  if (max == r)
+    hue = (g - b) / d + (g < b ? 6.0 : 0.0);
+  else if (max == g)
+    hue = (b - r) / d + 2.0;
+  else
+    hue = (r - g) / d + 4.0;
+  hue = wrapped(hue * 60.0);
+  return false;
+}
+
 /// @{
 /// HSL (saturation and lightness 0 to 1) from sRGB and back, as CSS writes them: a
 /// negative saturation (beyond the gamut) turns the hue half round. True when the hue is
 /// powerless, then 0.
 inline bool rgb_to_hsl(double v[3]) noexcept {
-  const double r = v[0], g = v[1], b = v[2];
-  const double max = std::fmax(std::fmax(r, g), b), min = std::fmin(std::fmin(r, g), b);
-  const double l = (min + max) / 2.0, d = max - min;
-  double h = 0.0, s = 0.0;
-  const bool powerless = !(d >= kHslAchromatic);
-  if (!powerless) {
-    s = l == 0.0 || l == 1.0 ? 0.0 : (max - l) / std::fmin(l, 1.0 - l);
-    if (max == r)
-      h = (g - b) / d + (g < b ? 6.0 : 0.0);
-    else if (max == g)
-      h = (b - r) / d + 2.0;
-    else
-      h = (r - g) / d + 4.0;
-    h *= 60.0;
-    if (s < 0) {
-      h += 180.0;
-      s = -s;
-    }
+  double h = 0.0;
+  const bool powerless = rgb_hue(v, h);
+  const double max = std::fmax(std::fmax(v[0], v[1]), v[2]);
+  const double min = std::fmin(std::fmin(v[0], v[1]), v[2]);
+  const double l = (min + max) / 2.0;
+  double s = powerless || l == 0.0 || l == 1.0 ? 0.0 : (max - l) / std::fmin(l, 1.0 - l);
+  if (s < 0) {
+    h = wrapped(h + 180.0);
+    s = -s;
   }
-  v[0] = wrapped(h);
+  v[0] = h;
   v[1] = s;
   v[2] = l;
   return powerless;
@@ -239,13 +248,14 @@ inline void hsl_to_rgb(double v[3]) noexcept {
 /// @}
 
 /// @{
-/// HWB (whiteness and blackness 0 to 1) from sRGB and back; whiteness and blackness
+/// HWB (whiteness and blackness 0 to 1) from sRGB and back, the hue never turned;
+/// whiteness and blackness
 /// adding up to 1 or more give the grey of their proportion. True when the hue is
 /// powerless, then 0.
 inline bool rgb_to_hwb(double v[3]) noexcept {
   const double white = std::fmin(std::fmin(v[0], v[1]), v[2]);
   const double black = 1.0 - std::fmax(std::fmax(v[0], v[1]), v[2]);
-  const bool powerless = rgb_to_hsl(v);
+  const bool powerless = rgb_hue(v, v[0]);
   v[1] = white;
   v[2] = black;
   return powerless;
