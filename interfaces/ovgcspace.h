@@ -25,20 +25,20 @@
 /// - XYZ_D65, XYZ_D50: X, Y, Z, Y 1 for the white.
 /// Hues are in degrees; a conversion gives them in [0, 360).
 enum class OvGcSpace : std::uint8_t {
-  SRGB,
-  SRGB_LINEAR,
-  HSL,
-  HWB,
-  LAB,
-  LCH,
-  OKLAB,
-  OKLCH,
-  XYZ_D65,
-  XYZ_D50,
-  DISPLAY_P3,
-  A98_RGB,
-  PROPHOTO_RGB,
-  REC2020,
+  SRGB,          ///< sRGB, CSS's `srgb` (hex, `rgb()`)
+  SRGB_LINEAR,   ///< sRGB's primaries in linear light
+  HSL,           ///< hue, saturation, lightness of sRGB
+  HWB,           ///< hue, whiteness, blackness of sRGB
+  LAB,           ///< CIE Lab, D50
+  LCH,           ///< CIE LCh, D50
+  OKLAB,         ///< OKLab
+  OKLCH,         ///< OKLCh
+  XYZ_D65,       ///< CIE XYZ relative to D65
+  XYZ_D50,       ///< CIE XYZ relative to D50
+  DISPLAY_P3,    ///< Display P3: P3 primaries, D65, sRGB's transfer
+  A98_RGB,       ///< the 1998 RGB space of CSS's `a98-rgb`, a 563/256 power
+  PROPHOTO_RGB,  ///< ProPhoto RGB, D50, a 1.8 power with a linear toe
+  REC2020,       ///< ITU-R BT.2020 primaries, a pure 2.4 power
 };
 
 /// The number of spaces of OvGcSpace.
@@ -52,10 +52,10 @@ inline constexpr unsigned OVGC_MISSING_ALPHA = 1u << 3;
 /// conversion; a hue that a conversion finds powerless (a grey's) comes out missing, as 0.
 /// A plain aggregate: no heap, no virtual table.
 struct OvGcColorValue {
-  OvGcSpace space = OvGcSpace::SRGB;
-  double c[3] = {0.0, 0.0, 0.0};
-  double alpha = 1.0;
-  unsigned missing = 0;
+  OvGcSpace space = OvGcSpace::SRGB;  ///< the space of the components
+  double c[3] = {0.0, 0.0, 0.0};      ///< the components, in the ranges of OvGcSpace
+  double alpha = 1.0;                 ///< straight alpha
+  unsigned missing = 0;               ///< bit k for component k, OVGC_MISSING_ALPHA for alpha
 };
 
 /// CSS's name of `space` ("srgb", "xyz-d65", "display-p3", …).
@@ -116,7 +116,12 @@ OVGC_API const char* OvGc_nearest_named(const OvGcColorValue& value,
                                         double* difference = nullptr) noexcept;
 
 /// How a mix interpolates hues, as CSS's hue interpolation methods.
-enum class OvGcHueMix { SHORTER, LONGER, INCREASING, DECREASING };
+enum class OvGcHueMix {
+  SHORTER,     ///< the shorter way round (CSS's default)
+  LONGER,      ///< the longer way round
+  INCREASING,  ///< with the hue increasing
+  DECREASING,  ///< with the hue decreasing
+};
 
 /// `a` and `b` mixed in `space`, `amount` of `b` (0 gives `a`, 1 `b`), as CSS
 /// interpolates: components premultiplied by alpha, a component missing in one colour
