@@ -690,9 +690,7 @@ std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noe
   return out;
 }
 
-double OvGc_srgb_to_linear(double encoded) noexcept {
-  return ovgc::space::srgb_decoded(encoded);
-}
+double OvGc_srgb_to_linear(double encoded) noexcept { return ovgc::space::srgb_decoded(encoded); }
 
 double OvGc_linear_to_srgb(double linear) noexcept { return ovgc::space::srgb_encoded(linear); }
 
