@@ -57,8 +57,8 @@ long long decimal_magnitude(std::string_view word) {
 
 }  // namespace
 
-OvGcNumberError ovgc::number_prefix(std::string_view text, double& value,
-                                    std::size_t& used) noexcept {
+OvGcNumberError ovgc::number_prefix(std::string_view text, double& value, std::size_t& used,
+                                    OvGcNumberSyntax syntax) noexcept {
   used = 0;
   const std::string_view word = unsigned_plus(text);
   const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
@@ -70,6 +70,12 @@ OvGcNumberError ovgc::number_prefix(std::string_view text, double& value,
       std::from_chars(word.data(), word.data() + word.size(), parsed, std::chars_format::general);
   if (code != std::errc() && code != std::errc::result_out_of_range)
     return OvGcNumberError::NOT_A_NUMBER;
+  if (syntax == OvGcNumberSyntax::CSS) {
+    const std::string_view read(word.data(), static_cast<std::size_t>(stop - word.data()));
+    const std::size_t point = read.find('.');
+    if (point != std::string_view::npos && (point + 1 == read.size() || !digit(read[point + 1])))
+      return OvGcNumberError::NOT_A_NUMBER;
+  }
   used = static_cast<std::size_t>(stop - text.data());
   if (code == std::errc::result_out_of_range) {
     if (decimal_magnitude(word.substr(0, static_cast<std::size_t>(stop - word.data()))) >= 0)
@@ -81,9 +87,14 @@ OvGcNumberError ovgc::number_prefix(std::string_view text, double& value,
 }
 
 OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept {
+  return OvGc_parse_number(word, value, OvGcNumberSyntax::OWN);
+}
+
+OvGcNumberError OvGc_parse_number(std::string_view word, double& value,
+                                  OvGcNumberSyntax syntax) noexcept {
   double parsed = 0;
   std::size_t used = 0;
-  const OvGcNumberError error = ovgc::number_prefix(word, parsed, used);
+  const OvGcNumberError error = ovgc::number_prefix(word, parsed, used, syntax);
   if (used != word.size()) return OvGcNumberError::NOT_A_NUMBER;
   if (error == OvGcNumberError::NONE) value = parsed;
   return error;

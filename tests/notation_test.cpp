@@ -167,14 +167,19 @@ TEST(OvGcNotationParse, RgbFunctions) {
       {"rgb(255 128 0 / 1 2)", "error: rgb() takes one alpha after /"},
       {"rgb(255 128 0", "error: 'rgb(' has no closing parenthesis"},
       {"rgb(255 128 0) x", "error: cannot place 'x' after the colour"},
-      {"rgb(none 0 0)", "error: 'none' is not supported"},
+      {"rgb(none 255 0)", "#00ff00"},  // none counts as 0 in a colour of the library
+      {"rgb(none, 255, 0)", "error: the legacy form with commas takes no 'none'"},
+      {"rgba(255, 0, 0, 1.)", "error: '1.' is not a number"},  // CSS's number syntax
+      {"hsl(0, 100.%, 50%)", "error: '100.' is not a number"},
+      {"rgb(-1e50, 255, 0)", "#00ff00"},
       {"rgb(red 0 0)", "error: 'red' is not a number"},
       {"rgb(1e999 0 0)", "error: '1e999' is out of the range of a double"},
-      {"lab(50% 40 59)",
-       "error: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), hsla())"},
-      {"color(srgb 1 0 0)",
-       "error: 'color()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
-       "hsla())"},
+      {"lab(100 0 0)", "#ffffff"},
+      {"color(srgb 1 0 0)", "#ff0000"},
+      {"color(srgb 1 0.5 0 / 0.5)", "#ff800080"},
+      {"cmyk(0 0 0 0)",
+       "error: 'cmyk()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
+       "hsla(), hwb(), lab(), lch(), oklab(), oklch(), color())"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
