@@ -46,11 +46,15 @@ Outcome parse_tolerance(const Arguments& parsed, double& tolerance) {
                    "' is not above 0; a difference counts when it reaches the tolerance");
 }
 
-std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
-                                       const Arguments* parsed, std::string& error) {
+std::string joined(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text.append(text.empty() ? "" : " ").append(word);
-  std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
+  return text;
+}
+
+std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
+                                       const Arguments* parsed, std::string& error) {
+  std::unique_ptr<OvGcColor> color = OvGc_parse_color(joined(words), &error);
   if (!color && error.empty()) error = "out of memory";
   if (!color || !parsed) return color;
   if (const std::string* name = parsed->value("--name")) color->set_name(OvString(*name));

@@ -5,7 +5,7 @@
 
 namespace tool {
 
-extern const Command kConvert, kCompare, kDump, kMtl;
+extern const Command kConvert, kCompare, kDeltaE, kMix, kContrast, kDump, kMtl;
 
 #ifdef OVGC_HAVE_ASSETS
 extern const Command kMaterials;
@@ -22,8 +22,9 @@ const Command kSwatch("swatch", kNoPreview);
 #endif
 
 const std::vector<const Command*>& commands() {
-  static const std::vector<const Command*> all = {&kConvert,   &kCompare, &kDump,  &kMtl,
-                                                  &kMaterials, &kPreview, &kSwatch};
+  static const std::vector<const Command*> all = {&kConvert,  &kCompare, &kDeltaE, &kMix,
+                                                  &kContrast, &kDump,    &kMtl,    &kMaterials,
+                                                  &kPreview,  &kSwatch};
   return all;
 }
 

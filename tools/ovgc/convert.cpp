@@ -9,6 +9,7 @@
 #include "notation.h"
 #include "output.h"
 #include "palette.h"
+#include "values.h"
 
 namespace tool {
 namespace {
@@ -30,7 +31,7 @@ const char kUsage[] =
     "         ovgc convert --to rgb < palette.txt\n";
 
 const Option kOptions[] = {
-    {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}};
+    {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}, {"--gamut", true}};
 
 using Transfer = std::unique_ptr<OvGcColor> (*)(const OvGcColor&) noexcept;
 
@@ -51,24 +52,14 @@ bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out
 
 /// Converts standard input line by line, in constant memory.
 Outcome convert_stream(const Conversion& how) {
-  Status status = DONE;
-  bool written = true;
-  std::string out;  // each line's text, in one buffer
   std::unique_ptr<OvGcColor> color;
-  std::string error;
-  Outcome read = for_each_line(status, [&](long number, std::string_view text) {
-    const PaletteLine kind = palette_line(number, text, color, error);
-    // Blank lines and comments pass through, so output lines match input lines.
-    if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT)
-      return written = write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
-    if (kind == PaletteLine::COLOUR && convert_one(*color, how, out))
-      return written = write_line(out);
-    say_line(number, kind == PaletteLine::COLOUR || error.empty() ? "out of memory" : error);
-    status = BAD_INPUT;
-    return true;
-  });
-  if (!written) return output_failure();
-  return read.failed() ? read : Outcome{status, {}};
+  return convert_lines(
+      [&](long number, std::string_view text, std::string& out, std::string& error) {
+        const PaletteLine kind = palette_line(number, text, color, error);
+        if (kind != PaletteLine::COLOUR || convert_one(*color, how, out)) return kind;
+        error.clear();
+        return PaletteLine::BAD;
+      });
 }
 
 Outcome run(const Arguments& parsed) {
@@ -76,8 +67,14 @@ Outcome run(const Arguments& parsed) {
   const std::string* to = parsed.value("--to");
   if (!to) return bad_input("convert needs --to MODEL");
   Conversion how{find_target(*to), nullptr};
+  if (ValueTarget value; !how.target && find_value_target(*to, value))
+    return convert_values(parsed, value);
   if (!how.target)
-    return bad_input("unknown model '" + *to + "' (expected " + target_names() + ")");
+    return bad_input("unknown target '" + *to + "' (expected " + target_names() + "; or " +
+                     value_target_names() + ")");
+  if (parsed.has("--gamut"))
+    return bad_input("--gamut goes with a space or a CSS form of one; " + *to +
+                     " maps into sRGB as CSS does");
   if (parsed.has("--linear") && parsed.has("--srgb"))
     return bad_input("--linear and --srgb go in opposite directions; give one");
   if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;

@@ -10,7 +10,9 @@
 #include <ovgccolor_i.h>
 
 #include "command.h"
+#include "output.h"
 #include "ovgclines.h"
+#include "ovgctext.h"
 
 namespace tool {
 
@@ -54,12 +56,46 @@ Outcome for_each_line(Status& status, Take take) {
 /// What a palette line holds.
 enum class PaletteLine { COLOUR, BLANK, COMMENT, BAD };
 
-/// Reads palette line `number`: a colour into `color`; a blank line; a comment, a line
-/// starting with # that is not a whole colour (said when it looks like a mistyped hex
-/// colour, so that no typo passes unseen); or a bad line, with `error` saying why (empty
-/// when memory ran out).
+/// What a line that `read` did not take is, `error` saying why it did not: a comment when
+/// it starts with # (said when it looks like a mistyped hex colour, so that no typo passes
+/// unseen), else a bad line.
+PaletteLine not_a_colour(long number, std::string_view text, const std::string& error);
+
+/// Reads palette line `number` with `read(text, error)`, true for a colour: a colour, a
+/// blank line, a comment or a bad line, with `error` saying why (empty when memory ran out).
+template <class Read>
+PaletteLine palette_line(long number, std::string_view text, std::string& error, Read read) {
+  if (ovgc::text::trim(text).empty()) return PaletteLine::BLANK;
+  error.clear();
+  return read(text, error) ? PaletteLine::COLOUR : not_a_colour(number, text, error);
+}
+
+/// Reads palette line `number` as a colour of the library into `color`.
 PaletteLine palette_line(long number, std::string_view text, std::unique_ptr<OvGcColor>& color,
                          std::string& error);
+
+/// Converts standard input line by line, in constant memory: `convert(number, text, out,
+/// error)` reads a palette line and, for a colour, writes its line into `out`. Blank lines
+/// and comments pass through, so that output lines match input lines; a bad line is said
+/// with its number (BAD with `error` empty: out of memory) and the others still converted.
+template <class Convert>
+Outcome convert_lines(Convert convert) {
+  Status status = DONE;
+  bool written = true;
+  std::string out;  // each line's text, in one buffer
+  std::string error;
+  Outcome read = for_each_line(status, [&](long number, std::string_view text) {
+    const PaletteLine kind = convert(number, text, out, error);
+    if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT)
+      return written = write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
+    if (kind == PaletteLine::COLOUR) return written = write_line(out);
+    say_line(number, error.empty() ? "out of memory" : error);
+    status = BAD_INPUT;
+    return true;
+  });
+  if (!written) return output_failure();
+  return read.failed() ? read : Outcome{status, {}};
+}
 
 }  // namespace tool
 

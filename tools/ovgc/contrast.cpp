@@ -1,0 +1,38 @@
+// ovgc contrast: the WCAG 2 contrast ratio of two colours.
+
+#include <string>
+
+#include "values.h"
+
+namespace tool {
+namespace {
+
+const char kUsage[] =
+    "usage: ovgc contrast COLOUR COLOUR\n"
+    "\n"
+    "Prints the contrast ratio of WCAG 2 of the two colours, from 1 to 21, the same in\n"
+    "either order, in the shortest form that reads back to the same double; each colour is\n"
+    "clipped into sRGB and its alpha takes no part. A colour written in several words goes\n"
+    "before or after -- (rgb 1 1 0 -- navy). Without colours (or with -), reads standard\n"
+    "input, one pair a line, the two colours separated by a word -- ('white -- #767676'),\n"
+    "and writes one line for each, blank lines and comments passing through as convert\n"
+    "passes them.\n"
+    "\n"
+    "example: ovgc contrast white '#767676'\n";
+
+// No options of its own: the table takes an array, and --help is every command's.
+const Option kOptions[] = {{"--help", false}};
+
+void ratio(const OvGcColorValue& a, const OvGcColorValue& b, const void*, std::string& out) {
+  out.clear();
+  append_number(out, OvGc_contrast_ratio(a, b));
+}
+
+Outcome run(const Arguments& parsed) { return run_pairs(parsed, ratio, nullptr); }
+
+}  // namespace
+
+extern const Command kContrast("contrast", "the WCAG contrast ratio of two colours",
+                               "ovgc contrast white '#767676'", kUsage, kOptions, run);
+
+}  // namespace tool
