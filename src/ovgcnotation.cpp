@@ -707,10 +707,11 @@ void css_alpha(std::string& out, const OvGcColorValue& v, bool legacy) {
   }
 }
 
-/// `name(c0 c1 c2[ / alpha])` with `scale` for each component, `none` where missing.
-void css_function(std::string& out, const char* name, const OvGcColorValue& v,
+/// `opening`, then `c0 c1 c2[ / alpha])` with `scale` for each component, `none` where
+/// missing.
+void css_function(std::string& out, const char* opening, const OvGcColorValue& v,
                   const double scale[3]) {
-  out.append(name).append("(");
+  out.append(opening);
   for (int i = 0; i < 3; ++i) {
     if (i) out += ' ';
     if (v.missing & (1u << i))
@@ -733,17 +734,17 @@ void css(OvGcColorValue v, OvGcNotation notation, bool premultiplied, std::strin
   if (notation == OvGcNotation::CSS) {
     switch (v.space) {
       case OvGcSpace::LAB:
-        return css_function(out, "lab", v, kAsIs);
+        return css_function(out, "lab(", v, kAsIs);
       case OvGcSpace::LCH:
-        return css_function(out, "lch", v, kAsIs);
+        return css_function(out, "lch(", v, kAsIs);
       case OvGcSpace::OKLAB:
-        return css_function(out, "oklab", v, kAsIs);
+        return css_function(out, "oklab(", v, kAsIs);
       case OvGcSpace::OKLCH:
-        return css_function(out, "oklch", v, kAsIs);
+        return css_function(out, "oklch(", v, kAsIs);
       case OvGcSpace::HSL:
       case OvGcSpace::HWB:
         if (v.missing)
-          return css_function(out, v.space == OvGcSpace::HSL ? "hsl" : "hwb", v, kShares);
+          return css_function(out, v.space == OvGcSpace::HSL ? "hsl(" : "hwb(", v, kShares);
         [[fallthrough]];
       case OvGcSpace::SRGB: {
         int bytes[3], alpha_byte;
@@ -765,22 +766,22 @@ void css(OvGcColorValue v, OvGcNotation notation, bool premultiplied, std::strin
   switch (notation) {
     case OvGcNotation::CSS_HWB:
       in(OvGcSpace::HWB, true);
-      return css_function(out, "hwb", v, kShares);
+      return css_function(out, "hwb(", v, kShares);
     case OvGcNotation::CSS_LAB:
       in(OvGcSpace::LAB, false);
-      return css_function(out, "lab", v, kAsIs);
+      return css_function(out, "lab(", v, kAsIs);
     case OvGcNotation::CSS_LCH:
       in(OvGcSpace::LCH, false);
-      return css_function(out, "lch", v, kAsIs);
+      return css_function(out, "lch(", v, kAsIs);
     case OvGcNotation::CSS_OKLAB:
       in(OvGcSpace::OKLAB, false);
-      return css_function(out, "oklab", v, kAsIs);
+      return css_function(out, "oklab(", v, kAsIs);
     case OvGcNotation::CSS_OKLCH:
       in(OvGcSpace::OKLCH, false);
-      return css_function(out, "oklch", v, kAsIs);
+      return css_function(out, "oklch(", v, kAsIs);
     case OvGcNotation::CSS_COLOR: {
       if (!color_function_space(v.space)) in(OvGcSpace::SRGB, false);
-      const std::string name = std::string("color(") + OvGc_space_name(v.space);
+      const std::string name = std::string("color(") + OvGc_space_name(v.space) + " ";
       return css_function(out, name.c_str(), v, kAsIs);
     }
     case OvGcNotation::CSS_HSL: {

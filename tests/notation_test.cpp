@@ -10,7 +10,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ovgctest.h"
 
@@ -609,4 +613,88 @@ TEST(OvGcNotationParse, MessagesQuoteAShortPrefix) {
     SCOPED_TRACE(r.message);
     EXPECT_EQ(as_hex(r.text), "error: " + r.message);
   }
+}
+
+namespace {
+
+/// The cases of tests/data/css/wpt-color-parsing.txt, its loops unrolled: input and the
+/// serialisation expected, or "!" for an input that is not a colour.
+std::vector<std::pair<std::string, std::string>> wpt_cases() {
+  std::ifstream file(OVGC_TEST_DATA "/css/wpt-color-parsing.txt");
+  std::vector<std::pair<std::string, std::string>> cases;
+  std::vector<std::string> words, loop;
+  bool looping = false;
+  const auto add = [&](const std::string& line) {
+    std::string in = line.substr(0, line.find('\t')), want = line.substr(line.find('\t') + 1);
+    for (std::size_t at; (at = in.find("\\n")) != std::string::npos;) in.replace(at, 2, "\n");
+    for (const std::string& word : words.empty() ? std::vector<std::string>{""} : words) {
+      std::string a = in, b = want;
+      for (std::size_t at; (at = a.find('$')) != std::string::npos;) a.replace(at, 1, word);
+      for (std::size_t at; (at = b.find('$')) != std::string::npos;) b.replace(at, 1, word);
+      cases.emplace_back(a, b);
+    }
+  };
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("@each ", 0) == 0) {
+      std::istringstream in(line.substr(6));
+      words.clear();
+      for (std::string w; in >> w;) words.push_back(w);
+      looping = true;
+    } else if (line == "@end") {
+      for (const std::string& l : loop) add(l);
+      loop.clear();
+      words.clear();
+      looping = false;
+    } else if (line.find('\t') != std::string::npos && line[0] != '#') {
+      looping ? loop.push_back(line) : add(line);
+    }
+  }
+  return cases;
+}
+
+}  // namespace
+
+TEST(OvGcNotationWpt, ParsingTestsOfCssColour) {
+  // Where this library and the tests part, and why.
+  const struct {
+    const char* text;
+    const char* ours;
+  } differences[] = {
+      // Browsers compute in single precision, where 0.49999999 is 0.5.
+      {"hsl(0 0% 49.999999%)", "rgb(127, 127, 127)"},
+      // The file predates the draft that gave XYZ percentages (100% is 1).
+      {"color(xyz 0% 0 0)", "color(xyz-d65 0 0 0)"},
+      {"color(xyz-d50 0% 0 0)", "color(xyz-d50 0 0 0)"},
+      {"color(xyz-d65 0% 0 0)", "color(xyz-d65 0 0 0)"},
+  };
+  const auto cases = wpt_cases();
+  ASSERT_EQ(cases.size(), 585u);
+  int valid = 0, invalid = 0, calc = 0, differing = 0;
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    OvGcColorValue value;
+    std::string error;
+    OvGcNotation read = OvGcNotation::OWN;
+    const bool ok = OvGc_parse_value(text, value, &error, &read);
+    const std::string got =
+        ok ? OvGc_format_value(value, read == OvGcNotation::CSS_COLOR ? read : OvGcNotation::CSS)
+           : "!";
+    const auto* known = std::find_if(std::begin(differences), std::end(differences),
+                                     [&](const auto& d) { return text == d.text; });
+    if (known != std::end(differences)) {
+      EXPECT_EQ(got, known->ours);
+      ++differing;
+    } else if (want != "!" && text.find("calc(") != std::string::npos) {
+      EXPECT_FALSE(ok);  // calc() is refused, by name
+      EXPECT_NE(error.find("'calc()'"), std::string::npos) << error;
+      ++calc;
+    } else {
+      EXPECT_EQ(got, want) << error;
+      ++(want == "!" ? invalid : valid);
+    }
+  }
+  EXPECT_EQ(valid, 387);
+  EXPECT_EQ(invalid, 89);
+  EXPECT_EQ(calc, 105);
+  EXPECT_EQ(differing, 4);
 }
