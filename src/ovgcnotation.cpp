@@ -606,24 +606,26 @@ OvGcColorValue present(OvGcColorValue value) {
   return value;
 }
 
-/// The sRGB channels of `v`, whose components are all present: an sRGB value as it is, an
-/// HSL one by the library's HLS transform, any other brought into the gamut.
+/// The sRGB channels of `v`, whose components are all present: an sRGB value within the
+/// gamut as it is, an HSL one by the library's HLS transform, any other brought into the
+/// gamut.
 void srgb_of(const OvGcColorValue& v, double rgb[3]) {
   if (v.space == OvGcSpace::HSL) return ovgc::hls_to_rgb(v.c[0], v.c[2], v.c[1], rgb);
-  const OvGcColorValue s =
-      v.space == OvGcSpace::SRGB ? v : present(OvGc_to_gamut(v, OvGcSpace::SRGB));
+  const bool inside = v.space == OvGcSpace::SRGB && OvGc_in_gamut(v, OvGcSpace::SRGB);
+  const OvGcColorValue s = inside ? v : present(OvGc_to_gamut(v, OvGcSpace::SRGB));
   for (int i = 0; i < 3; ++i) rgb[i] = s.c[i];
 }
 
-/// The library's colour that OvGc_parse_color makes of a CSS text's value: sRGB and HSL as
-/// written (alpha premultiplied), another space brought into sRGB's gamut.
-std::unique_ptr<OvGcColor> css_color(const Parsed& p, const OvString& name) {
-  const OvGcColorValue v = present(p.value);
-  if (!p.alpha_written && v.space == OvGcSpace::HSL)
+/// The library's colour that OvGc_parse_color makes of a CSS text's value, all its
+/// components present: sRGB and HSL as written, alpha premultiplied, another space
+/// brought into sRGB's gamut.
+std::unique_ptr<OvGcColor> library_color(const OvGcColorValue& v, bool alpha_written,
+                                         const OvString& name) {
+  if (!alpha_written && v.space == OvGcSpace::HSL)
     return std::make_unique<OvGcHLSColor>(v.c[0], v.c[2], v.c[1], name);
   double rgb[3];
   srgb_of(v, rgb);
-  if (!p.alpha_written) return std::make_unique<OvGcRGBColor>(rgb, name);
+  if (!alpha_written) return std::make_unique<OvGcRGBColor>(rgb, name);
   const double a = v.alpha;
   return std::make_unique<OvGcRGBAColor>(rgb[0] * a, rgb[1] * a, rgb[2] * a, a, name);
 }
@@ -640,6 +642,13 @@ void append_number(std::string& out, double value, int precision = 0) {
 
 /// The significant digits of CSS's serialisation, as browsers write it.
 constexpr int kCssDigits = 6;
+/// Below this magnitude a number of a CSS form is written 0 (the rounding left of a
+/// conversion, not an exponent).
+constexpr double kCssTiny = 1e-6;
+
+void append_css_number(std::string& out, double value) {
+  append_number(out, std::fabs(value) < kCssTiny ? 0.0 : value, kCssDigits);
+}
 
 void append_hex(std::string& out, int byte) {
   const char* digits = "0123456789abcdef";
@@ -703,20 +712,21 @@ void css_alpha(std::string& out, const OvGcColorValue& v, bool legacy) {
     out.append(" / none");
   } else if (v.alpha < 1.0) {
     out.append(legacy ? ", " : " / ");
-    append_number(out, v.alpha, kCssDigits);
+    append_css_number(out, v.alpha);
   }
 }
 
-/// `name(c0 c1 c2[ / alpha])` with `scale` for each component, `none` where missing.
-void css_function(std::string& out, const char* name, const OvGcColorValue& v,
+/// `opening`, then `c0 c1 c2[ / alpha])` with `scale` for each component, `none` where
+/// missing.
+void css_function(std::string& out, const char* opening, const OvGcColorValue& v,
                   const double scale[3]) {
-  out.append(name).append("(");
+  out.append(opening);
   for (int i = 0; i < 3; ++i) {
     if (i) out += ' ';
     if (v.missing & (1u << i))
       out.append("none");
     else
-      append_number(out, v.c[i] * scale[i], kCssDigits);
+      append_css_number(out, v.c[i] * scale[i]);
   }
   css_alpha(out, v, false);
   out += ')';
@@ -733,17 +743,17 @@ void css(OvGcColorValue v, OvGcNotation notation, bool premultiplied, std::strin
   if (notation == OvGcNotation::CSS) {
     switch (v.space) {
       case OvGcSpace::LAB:
-        return css_function(out, "lab", v, kAsIs);
+        return css_function(out, "lab(", v, kAsIs);
       case OvGcSpace::LCH:
-        return css_function(out, "lch", v, kAsIs);
+        return css_function(out, "lch(", v, kAsIs);
       case OvGcSpace::OKLAB:
-        return css_function(out, "oklab", v, kAsIs);
+        return css_function(out, "oklab(", v, kAsIs);
       case OvGcSpace::OKLCH:
-        return css_function(out, "oklch", v, kAsIs);
+        return css_function(out, "oklch(", v, kAsIs);
       case OvGcSpace::HSL:
       case OvGcSpace::HWB:
         if (v.missing)
-          return css_function(out, v.space == OvGcSpace::HSL ? "hsl" : "hwb", v, kShares);
+          return css_function(out, v.space == OvGcSpace::HSL ? "hsl(" : "hwb(", v, kShares);
         [[fallthrough]];
       case OvGcSpace::SRGB: {
         int bytes[3], alpha_byte;
@@ -765,22 +775,22 @@ void css(OvGcColorValue v, OvGcNotation notation, bool premultiplied, std::strin
   switch (notation) {
     case OvGcNotation::CSS_HWB:
       in(OvGcSpace::HWB, true);
-      return css_function(out, "hwb", v, kShares);
+      return css_function(out, "hwb(", v, kShares);
     case OvGcNotation::CSS_LAB:
       in(OvGcSpace::LAB, false);
-      return css_function(out, "lab", v, kAsIs);
+      return css_function(out, "lab(", v, kAsIs);
     case OvGcNotation::CSS_LCH:
       in(OvGcSpace::LCH, false);
-      return css_function(out, "lch", v, kAsIs);
+      return css_function(out, "lch(", v, kAsIs);
     case OvGcNotation::CSS_OKLAB:
       in(OvGcSpace::OKLAB, false);
-      return css_function(out, "oklab", v, kAsIs);
+      return css_function(out, "oklab(", v, kAsIs);
     case OvGcNotation::CSS_OKLCH:
       in(OvGcSpace::OKLCH, false);
-      return css_function(out, "oklch", v, kAsIs);
+      return css_function(out, "oklch(", v, kAsIs);
     case OvGcNotation::CSS_COLOR: {
       if (!color_function_space(v.space)) in(OvGcSpace::SRGB, false);
-      const std::string name = std::string("color(") + OvGc_space_name(v.space);
+      const std::string name = std::string("color(") + OvGc_space_name(v.space) + " ";
       return css_function(out, name.c_str(), v, kAsIs);
     }
     case OvGcNotation::CSS_HSL: {
@@ -868,7 +878,8 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
       if (error) *error = std::move(message);
       return nullptr;
     }
-    return p.notation == OvGcNotation::OWN ? own_color(p, name) : css_color(p, name);
+    return p.notation == OvGcNotation::OWN ? own_color(p, name)
+                                           : library_color(present(p.value), p.alpha_written, name);
   } catch (const std::bad_alloc&) {
     if (error) error->clear();
     return nullptr;
@@ -958,12 +969,7 @@ bool OvGc_format_value(const OvGcColorValue& value, OvGcNotation notation,
       return true;
     }
     const OvGcColorValue v = present(value);
-    if (v.space == OvGcSpace::HSL)
-      own(OvGcHLSColor(v.c[0], v.c[2], v.c[1], ""), out);
-    else if (v.alpha < 1.0)
-      own(OvGc_rgba_color(v), out);
-    else
-      own(OvGc_rgb_color(v), out);
+    own(*library_color(v, v.alpha < 1.0, OvString()), out);
     return true;
   } catch (const std::bad_alloc&) {
     out.clear();
