@@ -12,11 +12,7 @@ const char kUsage[] =
     "\n"
     "Prints the contrast ratio of WCAG 2 of the two colours, from 1 to 21, the same in\n"
     "either order, in the shortest form that reads back to the same double; each colour is\n"
-    "clipped into sRGB and its alpha takes no part. A colour written in several words goes\n"
-    "before or after -- (rgb 1 1 0 -- navy). Without colours (or with -), reads standard\n"
-    "input, one pair a line, the two colours separated by a word -- ('white -- #767676'),\n"
-    "and writes one line for each, blank lines and comments passing through as convert\n"
-    "passes them.\n"
+    "clipped into sRGB and its alpha takes no part.\n" OVGC_TOOL_PAIR_HELP
     "\n"
     "example: ovgc contrast white '#767676'\n";
 

@@ -15,7 +15,7 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc convert --to TARGET [--linear | --srgb] [COLOUR | -]\n"
+    "usage: ovgc convert --to TARGET [--linear | --srgb | --gamut css|clip] [COLOUR | -]\n"
     "\n"
     "Prints COLOUR converted into TARGET on one line: a model (rgb, rgba, hls) in the\n"
     "library's notation, or a CSS notation of any model (hex, css-rgb, css-hsl, css-name:\n"
@@ -26,9 +26,22 @@ const char kUsage[] =
     "comments (one that looks like a mistyped hex colour is warned about); a bad line is\n"
     "reported on standard error with its number, and the others are still converted.\n"
     "\n"
+    "TARGET may also be a colour space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab,\n"
+    "oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020): its name and\n"
+    "components, each the shortest decimal that reads back to the same double, then\n"
+    "' / ALPHA' when alpha is below 1. Lab and LCh lightness go from 0 to 100, OKLab and\n"
+    "OKLCh lightness from 0 to 1, XYZ and RGB from 0 to 1, HSL saturation and lightness and\n"
+    "HWB whiteness and blackness from 0 to 100; hues are in degrees, a powerless one 0.\n"
+    "Or css-SPACE: the colour in SPACE as CSS serialises it (lab(), oklch(), hwb(), and\n"
+    "color() for the spaces without a function of their own); or css: the colour as CSS\n"
+    "serialises it, in the space it was written in. These read the colour as written, its\n"
+    "alpha straight, so a transparent colour keeps its colour, and bring it into a space\n"
+    "with a gamut by CSS's gamut mapping, or by clipping with --gamut clip.\n"
+    "\n"
     "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
     "         ovgc convert --to hex 'hsl(30 100% 50%)'\n"
-    "         ovgc convert --to rgb < palette.txt\n";
+    "         ovgc convert --to rgb < palette.txt\n"
+    "         ovgc convert --to oklch 'color(display-p3 1 0 0)'\n";
 
 const Option kOptions[] = {
     {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}, {"--gamut", true}};

@@ -16,10 +16,7 @@ const char kUsage[] =
     "one number in the shortest form that reads back to the same double: CIEDE2000 by\n"
     "default, or CIE 1976, CIE 1994 (graphic-arts weights), CMC l:c 2:1, each in CIE Lab\n"
     "relative to D50 as CSS's lab() is, or the distance in OKLab (lightness 0 to 1). Alpha\n"
-    "takes no part. A colour written in several words goes before or after --\n"
-    "(rgb 1 0 0 -- red). Without colours (or with -), reads standard input, one pair a\n"
-    "line, the two colours separated by a word -- ('#ff0000 -- #fe0000'), and writes one\n"
-    "line for each, blank lines and comments passing through as convert passes them.\n"
+    "takes no part.\n" OVGC_TOOL_PAIR_HELP
     "\n"
     "example: ovgc delta-e 'lab(50 2.6772 -79.7751)' 'lab(50 0 -82.7485)'\n"
     "         ovgc delta-e --metric ok red -- rgb 1 0 0.1\n";

@@ -14,11 +14,8 @@ const char kUsage[] =
     "Prints the two colours mixed in SPACE (oklab by default), T of the second (0 to 1, 0.5\n"
     "by default), as CSS's color-mix() mixes: with premultiplied alpha, a missing component\n"
     "taking the other colour's, hues the shorter way round. The mix is written as convert\n"
-    "writes TARGET, by default SPACE's components; --gamut as convert takes it. A colour\n"
-    "written in several words goes before or after -- (rgb 1 0 0 -- blue). Without colours\n"
-    "(or with -), reads standard input, one pair a line, the two colours separated by a word\n"
-    "-- ('red -- blue'), and writes one line for each, blank lines and comments passing\n"
-    "through as convert passes them.\n"
+    "writes TARGET, by default SPACE's components; --gamut as convert takes "
+    "it.\n" OVGC_TOOL_PAIR_HELP
     "\n"
     "example: ovgc mix --amount 0.25 red blue\n"
     "         ovgc mix --in lch --to css-lch red -- rgb 0 0 1\n";

@@ -61,14 +61,20 @@ Outcome parse_space(const Arguments& parsed, const char* name, OvGcSpace& space)
 /// staying as it is when it is not given.
 Outcome parse_metric(const Arguments& parsed, const char* name, OvGcDeltaE& metric);
 
+/// The paragraph of a two-colour command's help that says how the pair is given.
+#define OVGC_TOOL_PAIR_HELP                                                                \
+  "The two colours are two words, or the words before and after -- when one is written\n"  \
+  "in several words (rgb 1 0 0 -- red). Without colours (or with -), reads standard\n"     \
+  "input, one pair a line written in the same way ('#ff0000 -- #fe0000' or 'red blue'),\n" \
+  "and writes one line for each: blank lines and comments pass through and bad lines\n"    \
+  "are reported, as convert does.\n"
+
 /// What a two-colour command makes of a pair: its line of output in `out`.
 using PairLine = void (*)(const OvGcColorValue& a, const OvGcColorValue& b, const void* how,
                           std::string& out);
 
-/// Runs a two-colour command: on the pair of the command line, two words or the words
-/// before and after --, or, with none (or -), on standard input, one pair a line, the two
-/// colours separated by a word -- (blank lines and comments pass through, as convert
-/// passes them). `line(a, b, how, out)` writes each pair's line.
+/// Runs a two-colour command on the pair of the command line or on each pair of standard
+/// input, as OVGC_TOOL_PAIR_HELP says: `line(a, b, how, out)` writes each pair's line.
 Outcome run_pairs(const Arguments& parsed, PairLine line, const void* how);
 
 /// The pair of the command line: two words, or the words before and after --.
