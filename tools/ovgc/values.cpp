@@ -109,7 +109,7 @@ bool has_gamut(const ValueTarget& target) {
 
 void append_number(std::string& out, double number) {
   char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, number + 0.0);
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, number);
   out.append(text, end.ptr);
 }
 

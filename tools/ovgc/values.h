@@ -48,7 +48,7 @@ bool has_gamut(const ValueTarget& target);
 void write_value(const OvGcColorValue& value, const ValueTarget& target, OvGcGamut method,
                  std::string& out);
 
-/// Appends `number` in the shortest decimal that reads back to the same double (0 for -0).
+/// Appends `number` in the shortest decimal that reads back to the same double.
 void append_number(std::string& out, double number);
 
 /// --gamut css|clip, `method` staying as it is when it is not given.
