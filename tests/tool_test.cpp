@@ -485,15 +485,34 @@ TEST(Tool, RunningOutOfMemoryIsSaidAndNeverAborts) {
   const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
   const std::string count = temp_path("mallocs");
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
-  ASSERT_EQ(run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
-  const long blocks = std::stol(slurp(count));
-  for (long limit : {blocks / 4, blocks / 2, blocks - 2}) {
-    SCOPED_TRACE(limit);
-    const Outcome got =
-        run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
-    EXPECT_EQ(got.status, 4);
-    EXPECT_EQ(got.err.substr(got.err.size() - 20), "ovgc: out of memory\n");
+  std::string pairs;  // read word by word, which allocates
+  for (int i = 0; i < 500; ++i) pairs += "red -- rgb 0 0 1\n";
+  const struct {
+    std::string command, input;
+  } rows[] = {
+      {"mtl --write " + file, ""},
+      {"delta-e", pairs},
+      {"mix --to css-lch", pairs},
+  };
+  const auto blocks = [&](const std::string& command, const std::string& input) {
+    EXPECT_EQ(run(command, input, shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
+              command.empty() ? 2 : 0);
+    return std::stol(slurp(count));
+  };
+  // The libraries' own start-up, before the program runs, is left out.
+  const long start = blocks("", "");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    const long end = blocks(row.command, row.input);
+    for (long limit : {start + (end - start) / 4, start + (end - start) / 2, end - 2}) {
+      SCOPED_TRACE(limit);
+      const Outcome got =
+          run(row.command, row.input, shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
+      EXPECT_EQ(got.status, 4);
+      EXPECT_EQ(got.err.substr(got.err.size() - 20), "ovgc: out of memory\n");
+    }
   }
+  std::remove(count.c_str());
 }
 
 #ifdef OVGC_HAVE_PREVIEW

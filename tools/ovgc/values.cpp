@@ -67,6 +67,17 @@ bool read_pair(const std::vector<std::string>& words, OvGcColorValue& a, OvGcCol
   return true;
 }
 
+/// The names of the spaces, `last` before the last one.
+std::string space_names(const char* last) {
+  std::string names;
+  for (int i = 0; i < OVGC_SPACE_COUNT; ++i)
+    names.append(i == 0                     ? ""
+                 : i + 1 < OVGC_SPACE_COUNT ? ", "
+                                            : last)
+        .append(OvGc_space_name(static_cast<OvGcSpace>(i)));
+  return names;
+}
+
 /// The blank-separated words of `line`.
 std::vector<std::string> words_of(std::string_view line) {
   std::vector<std::string> words;
@@ -98,10 +109,7 @@ bool find_value_target(std::string_view name, ValueTarget& target) {
   return true;
 }
 
-const char* value_target_names() {
-  return "a space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab, oklch, xyz-d65, xyz-d50, "
-         "display-p3, a98-rgb, prophoto-rgb, rec2020), css or css-SPACE";
-}
+std::string value_target_names() { return "a space (" + space_names(", ") + "), css or css-SPACE"; }
 
 bool has_gamut(const ValueTarget& target) {
   return !target.own_space && OvGc_space_bounded(target.space);
@@ -145,8 +153,7 @@ Outcome parse_space(const Arguments& parsed, const char* name, OvGcSpace& space)
   const std::string* given = parsed.value(name);
   if (!given || OvGc_space_named(*given, space)) return {};
   return bad_input(std::string(name) + ": '" + *given + "' is not a colour space (expected " +
-                   "srgb, srgb-linear, hsl, hwb, lab, lch, oklab, oklch, xyz-d65, xyz-d50, " +
-                   "display-p3, a98-rgb, prophoto-rgb or rec2020)");
+                   space_names(" or ") + ")");
 }
 
 Outcome parse_metric(const Arguments& parsed, const char* name, OvGcDeltaE& metric) {

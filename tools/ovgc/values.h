@@ -35,7 +35,7 @@ struct ValueTarget {
 bool find_value_target(std::string_view name, ValueTarget& target);
 
 /// The names of the value targets, for messages.
-const char* value_target_names();
+std::string value_target_names();
 
 /// True when `target` brings the colour into a gamut, so that --gamut applies.
 bool has_gamut(const ValueTarget& target);
