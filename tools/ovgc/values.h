@@ -63,6 +63,7 @@ Outcome parse_metric(const Arguments& parsed, const char* name, OvGcDeltaE& metr
 
 /// The paragraph of a two-colour command's help that says how the pair is given.
 #define OVGC_TOOL_PAIR_HELP                                                                \
+  "\n"                                                                                     \
   "The two colours are two words, or the words before and after -- when one is written\n"  \
   "in several words (rgb 1 0 0 -- red). Without colours (or with -), reads standard\n"     \
   "input, one pair a line written in the same way ('#ff0000 -- #fe0000' or 'red blue'),\n" \
