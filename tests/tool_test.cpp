@@ -481,14 +481,14 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
   const std::string count = out + ".count";
   const auto blocks = [&](const std::string& command) {
-    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
-              command.empty() ? 2 : 0);
+    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
     return std::stol(slurp(count));
   };
-  // The libraries' own start-up, before the program runs, is left out of the sweep.
-  const long start = blocks("");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.command);
+    // The libraries' own start-up is left out of the sweep: the program's, and the loading
+    // of the command's module with the libraries it needs, which its help runs as far.
+    const long start = blocks(row.command + " --help");
     const long end = blocks(row.command);
     const long step = std::max(1L, (end - start) / 16);
     for (long limit = start; limit < end - 1; limit += step) {
@@ -509,6 +509,30 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   }
   for (const char* extension : {".png", ".pdf", ".svg", ".count"})
     std::remove((out + extension).c_str());
+}
+#endif
+
+#ifdef OVGC_HAVE_PREVIEW
+TEST(Tool, LightCommandsLoadNeitherTheAssetNorThePreviewLibrary) {
+  const struct {
+    const char* args;
+    bool heavy;
+  } rows[] = {
+      {"--version", false},
+      {"convert --to hls rgb 1 0.5 0", false},
+      {"compare rgb 1 0 0 -- hls 0 0.5 1", false},
+      {"dump material", false},
+      {"--help", true},  // it lists the module's commands with the others
+      {"preview --help", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    // The dynamic loader lists each library as it initialises it.
+    const Outcome got = run(r.args, "", "LD_DEBUG=libs");
+    EXPECT_EQ(got.status, 0);
+    for (const char* library : {"/libovgcpreview.so", "/libcairo.so", "/libfontconfig.so"})
+      EXPECT_EQ(got.err.find(library) != std::string::npos, r.heavy) << library;
+  }
 }
 #endif
 

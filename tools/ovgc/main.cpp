@@ -40,8 +40,8 @@ const char kUsageEnd[] =
 std::string usage() {
   std::ostringstream text;
   text << kUsageStart << std::left;
-  for (const Command* command : commands())
-    if (command->run)
+  for (const Command* entry : commands())
+    if (const Command* command = &loaded(*entry); command->run)
       text << "  " << std::setw(10) << command->name << std::setw(40) << command->summary
            << command->example << '\n';
   text << kUsageEnd;
@@ -55,7 +55,8 @@ Outcome help(const std::string& text) {
 }
 
 /// Runs `command` on `args`, after its options are sorted and its help given.
-Outcome run(const Command& command, const std::vector<std::string>& args) {
+Outcome run(const Command& entry, const std::vector<std::string>& args) {
+  const Command& command = loaded(entry);
   if (!command.run)
     return bad_input(std::string(command.name) + " is not built: " + command.missing);
   Arguments parsed;
