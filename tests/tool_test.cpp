@@ -384,13 +384,25 @@ TEST(Tool, AClosedPipeStopsAStreamingCommand) {
   for (int i = 0; i < 200000; ++i) palette += "rgb 1 0.5 0\n";
   const std::string stem = temp_path("pipe");
   std::ofstream(stem + ".in") << palette;
-  // With SIGPIPE ignored the write fails with EPIPE, which must end the run.
-  const std::string command = "(trap '' PIPE; '" + std::string(OVGC_TOOL) +
-                              "' convert --to hls <'" + stem + ".in' 2>'" + stem +
-                              ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(slurp(stem + ".status"), "3\n");
-  EXPECT_EQ(slurp(stem + ".err"), "ovgc: cannot write standard output: Broken pipe\n");
+  // SIGPIPE kills the program, as the shell says with 128 + 13; where it is ignored, the
+  // write fails with EPIPE, which must end the run.
+  const struct {
+    const char* trap;
+    const char* status;
+    const char* err;
+  } rows[] = {
+      {"trap - PIPE", "141\n", ""},
+      {"trap '' PIPE", "3\n", "ovgc: cannot write standard output: Broken pipe\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.trap);
+    const std::string command = "(" + std::string(r.trap) + "; '" + OVGC_TOOL +
+                                "' convert --to hls <'" + stem + ".in' 2>'" + stem +
+                                ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(stem + ".status"), r.status);
+    EXPECT_EQ(slurp(stem + ".err"), r.err);
+  }
 }
 
 TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
