@@ -546,6 +546,22 @@ TEST(Tool, LightCommandsLoadNeitherTheAssetNorThePreviewLibrary) {
       EXPECT_EQ(got.err.find(library) != std::string::npos, r.heavy) << library;
   }
 }
+
+TEST(Tool, ACommandWhoseModuleIsMissingSaysSo) {
+  // The program alone, away from its module.
+  const std::string copy = temp_path("ovgc");
+  ASSERT_EQ(std::system(("cp '" + std::string(OVGC_TOOL) + "' '" + copy + "'").c_str()), 0);
+  const std::string err = copy + ".err";
+  const int raw = std::system(("'" + copy + "' preview --help 2>'" + err + "' >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(slurp(err).rfind("ovgc: preview is not built: its module cannot be loaded: ", 0), 0u)
+      << slurp(err);
+  // The other commands do not miss it.
+  ASSERT_EQ(std::system(("'" + copy + "' convert --to hls rgb 1 0.5 0 >'" + err + "'").c_str()), 0);
+  EXPECT_EQ(slurp(err), "hls 30 0.5 1\n");
+  std::remove(copy.c_str());
+  std::remove(err.c_str());
+}
 #endif
 
 TEST(Tool, NamesKeepEveryByteOnOneLine) {

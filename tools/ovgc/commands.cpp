@@ -33,6 +33,7 @@ const Command kPreview("preview", kNoPreview);
 const Command kSwatch("swatch", kNoPreview);
 #endif
 
+#ifdef OVGC_MODULE
 /// The directory of the running program, with its slash; empty where the system does not
 /// say.
 std::string program_directory() {
@@ -57,6 +58,7 @@ Lookup open_module(std::string& failure) {
   failure = "its module cannot be loaded: " + std::string(error ? error : path);
   return nullptr;
 }
+#endif
 
 }  // namespace
 
@@ -67,6 +69,7 @@ const std::vector<const Command*>& commands() {
 }
 
 const Command& loaded(const Command& entry) {
+#ifdef OVGC_MODULE
   if (!entry.in_module) return entry;
   static std::string failure;
   static const Lookup lookup = open_module(failure);
@@ -75,6 +78,9 @@ const Command& loaded(const Command& entry) {
   static std::deque<Command> unloaded;  // one for each entry asked for, which never moves
   return unloaded.emplace_back(entry.name,
                                failure.empty() ? "the module does not hold it" : failure.c_str());
+#else
+  return entry;  // without a module, no entry stands for another command
+#endif
 }
 
 }  // namespace tool
