@@ -564,6 +564,45 @@ TEST(Tool, ACommandWhoseModuleIsMissingSaysSo) {
 }
 #endif
 
+TEST(Tool, ManualPageHoldsTheHelpOfEveryCommand) {
+  const Outcome page = run("--man");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.rfind(".TH OVGC 1 ", 0), 0u);
+  for (const char* command : {"convert", "compare", "dump", "mtl"}) {
+    SCOPED_TRACE(command);
+    const std::string help = run(std::string(command) + " --help").out;
+    const std::string first_line = help.substr(0, help.find('\n') + 1);
+    EXPECT_NE(page.out.find(".SS " + std::string(command) + "\n.nf\n" + first_line),
+              std::string::npos);
+  }
+}
+
+TEST(Tool, BashCompletionOffersCommandsAndOptionsFromTheHelp) {
+  const struct {
+    const char* words;
+    const char* offered;
+  } rows[] = {
+      {"co", "compare convert\n"},
+      {"convert --l", "--linear\n"},
+      {"--v", "--version\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.words);
+    const std::string out = temp_path("completion");
+    const std::string script = std::string("source '") + OVGC_COMPLETION + "'; COMP_WORDS=('" +
+                               OVGC_TOOL + "' " + r.words +
+                               "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ovgc; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
+    std::ofstream(out + ".sh") << script;
+    ASSERT_EQ(std::system(("bash '" + out + ".sh' >'" + out + "'").c_str()), 0);
+    std::string got = slurp(out);
+    if (!got.empty() && got.back() == ' ') got.back() = '\n';
+    EXPECT_EQ(got, r.offered);
+    std::remove(out.c_str());
+    std::remove((out + ".sh").c_str());
+  }
+}
+
 TEST(Tool, NamesKeepEveryByteOnOneLine) {
   const Outcome zero = run("convert --to hls", std::string("rgb 1 0 0 --name a\0b\n", 22));
   EXPECT_EQ(zero.out, std::string("hls 0 0.5 1 --name a\0b\n", 23));

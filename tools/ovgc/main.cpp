@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command.h"
+#include "man.h"
 #include "output.h"
 
 namespace {
@@ -71,6 +72,7 @@ Outcome dispatch(const std::vector<std::string>& args) {
   if (args.empty()) return std::cerr << usage(), Outcome{BAD_INPUT, {}};
   const std::string& name = args[0];
   if (name == "--help" || name == "-h") return help(usage());
+  if (name == "--man") return help(manual(usage()));  // for the build, which installs it
   if (name == "--version") return std::cout << "ovgc " OVGC_VERSION "\n", Outcome{};
   for (const Command* command : commands())
     if (name == command->name) return run(*command, {args.begin() + 1, args.end()});
