@@ -48,7 +48,7 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
 Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                  std::size_t most) {
   std::size_t seen = 0;
-  const Outcome read = read_mtl_each(path, [&](const OvGcRGBAMaterial& m) {
+  Outcome read = read_mtl_each(path, [&](const OvGcRGBAMaterial& m) {
     if (++seen <= most) materials.push_back(m);
   });
   if (read.status == IO_FAILURE || seen <= most) return read;

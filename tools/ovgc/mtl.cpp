@@ -36,12 +36,12 @@ Outcome run_diff(const Arguments& parsed) {
   if (parsed.words[0] == "-" && parsed.words[1] == "-")
     return bad_input("mtl --diff reads standard input for one file only");
   std::vector<OvGcRGBAMaterial> a, b;
-  const Outcome read_a = read_mtl(parsed.words[0], a);
+  Outcome read_a = read_mtl(parsed.words[0], a);
   if (read_a.status == IO_FAILURE) return read_a;
-  const Outcome read_b = read_mtl(parsed.words[1], b);
+  Outcome read_b = read_mtl(parsed.words[1], b);
   if (read_b.status == IO_FAILURE) return read_b;
   // A malformed file is bad input, whatever the rest of it says.
-  const Outcome differ = diff(a, b, parsed.words[0], parsed.words[1], tolerance);
+  Outcome differ = diff(a, b, parsed.words[0], parsed.words[1], tolerance);
   if (differ.status == IO_FAILURE) return differ;
   return {std::max({differ.status, read_a.status, read_b.status}), {}};
 }

@@ -50,7 +50,7 @@ Outcome run(const Arguments& parsed) {
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
   std::vector<OvGcRGBAMaterial> materials;
-  const Outcome read = read_materials(path, size, materials);
+  Outcome read = read_materials(path, size, materials);
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
