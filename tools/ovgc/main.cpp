@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command.h"
+#include "man.h"
 #include "output.h"
 
 namespace {
@@ -40,8 +41,8 @@ const char kUsageEnd[] =
 std::string usage() {
   std::ostringstream text;
   text << kUsageStart << std::left;
-  for (const Command* command : commands())
-    if (command->run)
+  for (const Command* entry : commands())
+    if (const Command* command = &loaded(*entry); command->run)
       text << "  " << std::setw(10) << command->name << std::setw(40) << command->summary
            << command->example << '\n';
   text << kUsageEnd;
@@ -55,7 +56,8 @@ Outcome help(const std::string& text) {
 }
 
 /// Runs `command` on `args`, after its options are sorted and its help given.
-Outcome run(const Command& command, const std::vector<std::string>& args) {
+Outcome run(const Command& entry, const std::vector<std::string>& args) {
+  const Command& command = loaded(entry);
   if (!command.run)
     return bad_input(std::string(command.name) + " is not built: " + command.missing);
   Arguments parsed;
@@ -70,6 +72,7 @@ Outcome dispatch(const std::vector<std::string>& args) {
   if (args.empty()) return std::cerr << usage(), Outcome{BAD_INPUT, {}};
   const std::string& name = args[0];
   if (name == "--help" || name == "-h") return help(usage());
+  if (name == "--man") return help(manual(usage()));  // for the build, which installs it
   if (name == "--version") return std::cout << "ovgc " OVGC_VERSION "\n", Outcome{};
   for (const Command* command : commands())
     if (name == command->name) return run(*command, {args.begin() + 1, args.end()});

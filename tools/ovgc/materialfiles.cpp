@@ -57,28 +57,6 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
                    " materials; a sheet of tiles this size holds " + std::to_string(most));
 }
 
-#ifdef OVGC_HAVE_ASSETS
-Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcImportLimits& limits) {
-  Status worst = DONE;
-  const bool read = OvGcAsset_read_isolated(
-      path, materials,
-      [&path, &worst](const OvGcAssetDiagnostic& d) {
-        if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
-          say(d.message);
-        } else {
-          const std::string where =
-              d.material >= 0 ? material_place(path, d.material, d.name) : path;
-          say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
-              d.message);
-        }
-        worst = std::max(worst, status_of(d));
-      },
-      limits);
-  return {read || worst ? worst : BAD_INPUT, {}};
-}
-#endif
-
 bool write_material(const OvGcRGBAMaterial& material, bool as_mtl, OvJournal& journal, int level) {
   if (as_mtl)
     OvGcMtl_write(std::cout, material,

@@ -1,0 +1,32 @@
+// The assets that the materials and preview commands read: in the program's module, with
+// the asset library (see materialfiles.h).
+
+#include "materialfiles.h"
+
+#include <algorithm>
+
+#include "output.h"
+
+namespace tool {
+
+Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+                   const OvGcImportLimits& limits) {
+  Status worst = DONE;
+  const bool read = OvGcAsset_read_isolated(
+      path, materials,
+      [&path, &worst](const OvGcAssetDiagnostic& d) {
+        if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
+          say(d.message);
+        } else {
+          const std::string where =
+              d.material >= 0 ? material_place(path, d.material, d.name) : path;
+          say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
+              d.message);
+        }
+        worst = std::max(worst, status_of(d));
+      },
+      limits);
+  return {read || worst ? worst : BAD_INPUT, {}};
+}
+
+}  // namespace tool
