@@ -63,8 +63,9 @@ struct Command {
 /// Every command, in the order of the program's help.
 const std::vector<const Command*>& commands();
 
-/// --level N, `level` staying as it is when it is not given.
-Outcome parse_level(const Arguments& parsed, int& level);
+/// The dump level of option `name` (--level, or --dump), `level` staying as it is when it
+/// is not given.
+Outcome parse_level(const Arguments& parsed, const char* name, int& level);
 
 /// --tolerance T, the default one when it is not given. Comparisons are strict (a
 /// difference equal to the tolerance counts), so a tolerance of 0 or below is refused.
