@@ -18,8 +18,8 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
-#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
+#include "ovgcmaterialfields.h"
 
 namespace {
 

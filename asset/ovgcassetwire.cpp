@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstring>
 
-#include "ovgcmaterialfields.h"
 #include "ovgcassetimpl.h"
+#include "ovgcmaterialfields.h"
 
 namespace ovgc::asset {
 namespace {

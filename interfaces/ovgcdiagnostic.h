@@ -23,7 +23,7 @@ struct OvGcDiagnostic {
   /// cannot be done (a picture size out of range).
   enum Cause { NONE, UNREADABLE, MALFORMED, IMPORTER_FAILED, OUT_OF_MEMORY, REFUSED };
 
-  Kind kind = WARNING;
+  Kind kind = WARNING;  ///< how bad it is
   long line = 0;        ///< the line it is about, from 1; 0 when it is about no line
   long material = -1;   ///< the material's index in its file, from 0; -1 for none
   std::string name;     ///< the material's name; empty for none

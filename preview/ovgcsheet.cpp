@@ -17,6 +17,7 @@
 #include "ovgcfile.h"
 #include "ovgcpicture.h"
 #include "ovgcpreview.h"
+#include "ovgcspace.h"
 #include "ovgctext.h"
 
 namespace {
@@ -473,7 +474,7 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     const double band = shown * w.line_height + kInset;
     const double l = luminance(image, 0, static_cast<int>(w.height - band), w.width, w.height);
     // Black or white, whichever contrasts more with what lies under the text.
-    ink = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? 0.0 : 1.0;
+    ink = OvGc_luminance_contrast(l, 0.0) >= OvGc_luminance_contrast(l, 1.0) ? 0.0 : 1.0;
   }
   for (int i = 0; i < shown && cairo_status(w.cr) == CAIRO_STATUS_SUCCESS; ++i) {
     const std::string line = clean(lines[static_cast<std::size_t>(i)]);

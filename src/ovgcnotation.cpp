@@ -12,7 +12,9 @@
 #include <ovgcrgbcolor_i.h>
 
 #include "ovgccolorops.h"
+#include "ovgcnamed.h"
 #include "ovgcnumberprefix.h"
+#include "ovgcspaceops.h"
 #include "ovgctext.h"
 #include "ovgctransform.h"
 #include "ovgcutil.h"
@@ -23,10 +25,7 @@ using namespace ovgc::text;
 
 // ---- The CSS named colours, in alphabetical order
 
-struct Named {
-  const char* name;
-  std::uint32_t rgb;
-};
+using Named = ovgc::NamedColor;
 constexpr Named kNamed[] = {{"aliceblue", 0xf0f8ff},
                             {"antiquewhite", 0xfaebd7},
                             {"aqua", 0x00ffff},
@@ -627,6 +626,11 @@ std::unique_ptr<OvGcColor> transferred(const OvGcColor& color, Transfer f) noexc
 
 }  // namespace
 
+const ovgc::NamedColor* ovgc::named_colors(std::size_t& count) noexcept {
+  count = std::size(kNamed);
+  return kNamed;
+}
+
 std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* error) noexcept {
   try {
     std::string message;
@@ -686,19 +690,9 @@ std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noe
   return out;
 }
 
-double OvGc_srgb_to_linear(double encoded) noexcept {
-  const double magnitude = std::fabs(encoded);
-  const double linear =
-      magnitude <= 0.04045 ? magnitude / 12.92 : std::pow((magnitude + 0.055) / 1.055, 2.4);
-  return std::copysign(linear, encoded);
-}
+double OvGc_srgb_to_linear(double encoded) noexcept { return ovgc::space::srgb_decoded(encoded); }
 
-double OvGc_linear_to_srgb(double linear) noexcept {
-  const double magnitude = std::fabs(linear);
-  const double encoded =
-      magnitude <= 0.0031308 ? magnitude * 12.92 : 1.055 * std::pow(magnitude, 1.0 / 2.4) - 0.055;
-  return std::copysign(encoded, linear);
-}
+double OvGc_linear_to_srgb(double linear) noexcept { return ovgc::space::srgb_encoded(linear); }
 
 std::unique_ptr<OvGcColor> OvGc_srgb_to_linear(const OvGcColor& color) noexcept {
   return transferred(color, [](double v) { return OvGc_srgb_to_linear(v); });

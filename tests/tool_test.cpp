@@ -384,13 +384,25 @@ TEST(Tool, AClosedPipeStopsAStreamingCommand) {
   for (int i = 0; i < 200000; ++i) palette += "rgb 1 0.5 0\n";
   const std::string stem = temp_path("pipe");
   std::ofstream(stem + ".in") << palette;
-  // With SIGPIPE ignored the write fails with EPIPE, which must end the run.
-  const std::string command = "(trap '' PIPE; '" + std::string(OVGC_TOOL) +
-                              "' convert --to hls <'" + stem + ".in' 2>'" + stem +
-                              ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(slurp(stem + ".status"), "3\n");
-  EXPECT_EQ(slurp(stem + ".err"), "ovgc: cannot write standard output: Broken pipe\n");
+  // SIGPIPE kills the program, as the shell says with 128 + 13; where it is ignored, the
+  // write fails with EPIPE, which must end the run.
+  const struct {
+    const char* trap;
+    const char* status;
+    const char* err;
+  } rows[] = {
+      {"trap - PIPE", "141\n", ""},
+      {"trap '' PIPE", "3\n", "ovgc: cannot write standard output: Broken pipe\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.trap);
+    const std::string command = "(" + std::string(r.trap) + "; '" + OVGC_TOOL +
+                                "' convert --to hls <'" + stem + ".in' 2>'" + stem +
+                                ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(stem + ".status"), r.status);
+    EXPECT_EQ(slurp(stem + ".err"), r.err);
+  }
 }
 
 TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
@@ -481,14 +493,14 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
   const std::string count = out + ".count";
   const auto blocks = [&](const std::string& command) {
-    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
-              command.empty() ? 2 : 0);
+    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
     return std::stol(slurp(count));
   };
-  // The libraries' own start-up, before the program runs, is left out of the sweep.
-  const long start = blocks("");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.command);
+    // The libraries' own start-up is left out of the sweep: the program's, and the loading
+    // of the command's module with the libraries it needs, which its help runs as far.
+    const long start = blocks(row.command + " --help");
     const long end = blocks(row.command);
     const long step = std::max(1L, (end - start) / 16);
     for (long limit = start; limit < end - 1; limit += step) {
@@ -511,6 +523,85 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
     std::remove((out + extension).c_str());
 }
 #endif
+
+#ifdef OVGC_HAVE_PREVIEW
+TEST(Tool, LightCommandsLoadNeitherTheAssetNorThePreviewLibrary) {
+  const struct {
+    const char* args;
+    bool heavy;
+  } rows[] = {
+      {"--version", false},
+      {"convert --to hls rgb 1 0.5 0", false},
+      {"compare rgb 1 0 0 -- hls 0 0.5 1", false},
+      {"dump material", false},
+      {"--help", true},  // it lists the module's commands with the others
+      {"preview --help", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    // The dynamic loader lists each library as it initialises it.
+    const Outcome got = run(r.args, "", "LD_DEBUG=libs");
+    EXPECT_EQ(got.status, 0);
+    for (const char* library : {"/libovgcpreview.so", "/libcairo.so", "/libfontconfig.so"})
+      EXPECT_EQ(got.err.find(library) != std::string::npos, r.heavy) << library;
+  }
+}
+
+TEST(Tool, ACommandWhoseModuleIsMissingSaysSo) {
+  // The program alone, away from its module.
+  const std::string copy = temp_path("ovgc");
+  ASSERT_EQ(std::system(("cp '" + std::string(OVGC_TOOL) + "' '" + copy + "'").c_str()), 0);
+  const std::string err = copy + ".err";
+  const int raw = std::system(("'" + copy + "' preview --help 2>'" + err + "' >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(slurp(err).rfind("ovgc: preview is not built: its module cannot be loaded: ", 0), 0u)
+      << slurp(err);
+  // The other commands do not miss it.
+  ASSERT_EQ(std::system(("'" + copy + "' convert --to hls rgb 1 0.5 0 >'" + err + "'").c_str()), 0);
+  EXPECT_EQ(slurp(err), "hls 30 0.5 1\n");
+  std::remove(copy.c_str());
+  std::remove(err.c_str());
+}
+#endif
+
+TEST(Tool, ManualPageHoldsTheHelpOfEveryCommand) {
+  const Outcome page = run("--man");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.rfind(".TH OVGC 1 ", 0), 0u);
+  for (const char* command : {"convert", "compare", "dump", "mtl"}) {
+    SCOPED_TRACE(command);
+    const std::string help = run(std::string(command) + " --help").out;
+    const std::string first_line = help.substr(0, help.find('\n') + 1);
+    EXPECT_NE(page.out.find(".SS " + std::string(command) + "\n.nf\n" + first_line),
+              std::string::npos);
+  }
+}
+
+TEST(Tool, BashCompletionOffersCommandsAndOptionsFromTheHelp) {
+  const struct {
+    const char* words;
+    const char* offered;
+  } rows[] = {
+      {"co", "compare convert\n"},
+      {"convert --l", "--linear\n"},
+      {"--v", "--version\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.words);
+    const std::string out = temp_path("completion");
+    const std::string script = std::string("source '") + OVGC_COMPLETION + "'; COMP_WORDS=('" +
+                               OVGC_TOOL + "' " + r.words +
+                               "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ovgc; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
+    std::ofstream(out + ".sh") << script;
+    ASSERT_EQ(std::system(("bash '" + out + ".sh' >'" + out + "'").c_str()), 0);
+    std::string got = slurp(out);
+    if (!got.empty() && got.back() == ' ') got.back() = '\n';
+    EXPECT_EQ(got, r.offered);
+    std::remove(out.c_str());
+    std::remove((out + ".sh").c_str());
+  }
+}
 
 TEST(Tool, NamesKeepEveryByteOnOneLine) {
   const Outcome zero = run("convert --to hls", std::string("rgb 1 0 0 --name a\0b\n", 22));

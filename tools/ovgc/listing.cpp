@@ -8,25 +8,14 @@
 #include <ovgcnotation.h>
 
 #include "output.h"
-#ifdef OVGC_HAVE_PREVIEW
-#include <ovgcpreview.h>
-#endif
 
 namespace tool {
 namespace {
 
-/// Where a preview reads the texture file `file` of a material from `directory`.
+/// Where a preview reads the texture file `file` of a material from `directory`, as
+/// OvGcPreview_texture_path finds it; the program itself never loads the preview library.
 std::string texture_path(const std::string& file, const std::string& directory) {
-#ifdef OVGC_HAVE_PREVIEW
-  OvGcRGBAMaterial probe;
-  probe.set_texture_state(true);
-  probe.set_texture_filename(OvString(file));
-  OvGcPreviewScene scene;
-  scene.directory = directory;
-  return OvGcPreview_texture_path(probe, scene);
-#else
   return file.empty() || file[0] == '/' ? file : directory + file;
-#endif
 }
 
 bool readable_file(const std::string& path) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command.h"
+#include "man.h"
 #include "output.h"
 #include "ovgcfile.h"
 
@@ -47,8 +48,8 @@ const char kUsageEnd[] =
 std::string usage() {
   std::ostringstream text;
   text << kUsageStart << std::left;
-  for (const Command* command : commands())
-    if (command->run)
+  for (const Command* entry : commands())
+    if (const Command* command = &loaded(*entry); command->run)
       text << "  " << std::setw(10) << command->name << std::setw(40) << command->summary
            << command->example << '\n';
   text << kUsageEnd;
@@ -98,7 +99,8 @@ Outcome run_into(const Command& command, const Arguments& parsed, const std::str
 }
 
 /// Runs `command` on `args`, after its options are sorted and its help given.
-Outcome run(const Command& command, const std::vector<std::string>& args, BlockOutput& output) {
+Outcome run(const Command& entry, const std::vector<std::string>& args, BlockOutput& output) {
+  const Command& command = loaded(entry);
   if (!command.run)
     return bad_input(std::string(command.name) + " is not built: " + command.missing);
   Arguments parsed;
@@ -134,14 +136,16 @@ Outcome dispatch(const std::vector<std::string>& args, BlockOutput& output) {
   const std::string& name = args[0];
   if (name == "--help" || name == "-h" || (name == "help" && args.size() == 1))
     return help(usage());
+  if (name == "--man") return help(manual(usage()));  // for the build, which installs it
   if (name == "--version" || name == "-V") return std::cout << "ovgc " OVGC_VERSION "\n", Outcome{};
   if (name == "help") {
     if (args.size() > 2) return bad_input("help takes one command; cannot place '" + args[2] + "'");
-    const Command* command = find_command(args[1]);
-    if (!command) return unknown_command(args[1]);
-    if (!command->run)
-      return bad_input(std::string(command->name) + " is not built: " + command->missing);
-    return help(command->usage);
+    const Command* entry = find_command(args[1]);
+    if (!entry) return unknown_command(args[1]);
+    const Command& command = loaded(*entry);
+    if (!command.run)
+      return bad_input(std::string(command.name) + " is not built: " + command.missing);
+    return help(command.usage);
   }
   if (const Command* command = find_command(name))
     return run(*command, {args.begin() + 1, args.end()}, output);

@@ -102,40 +102,16 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
                    " materials; a sheet of tiles this size holds " + std::to_string(most));
 }
 
-#ifdef OVGC_HAVE_ASSETS
-Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcImportLimits& limits) {
-  Status worst = DONE;
-  Diagnostics said(path);
-  const bool read = OvGcAsset_read_isolated(
-      path, materials,
-      [&](const OvGcAssetDiagnostic& d) {
-        if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
-          said.say(d, d.message);
-        } else {
-          const std::string where =
-              d.material >= 0 ? material_place(path, d.material, d.name) : path;
-          said.say(d, where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
-                          d.message);
-        }
-        worst = std::max(worst, status_of(d));
-      },
-      limits);
-  said.finish();
-  return {read || worst ? worst : BAD_INPUT, {}};
-}
-#endif
+namespace {
 
-Outcome read_materials(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                       std::size_t most, [[maybe_unused]] const ImportLimits& limits) {
-  if (path == "-" || ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
-    return read_mtl(path, materials, most);
-#ifdef OVGC_HAVE_ASSETS
-  return read_asset(path, materials, limits);
-#else
-  return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
-#endif
+/// True when a read leaves nothing to compare: it could not finish, was refused, or failed
+/// with no material read (a file the importer failed on). A malformed line leaves the rest.
+bool unusable(const Outcome& read, const std::vector<OvGcRGBAMaterial>& materials) {
+  return read.status == IO_FAILURE || read.status == OUT_OF_MEMORY || !read.message.empty() ||
+         (read.failed() && materials.empty());
 }
+
+}  // namespace
 
 Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader read,
                  const ImportLimits& limits) {
@@ -149,11 +125,9 @@ Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader re
     return bad_input("--diff shows differences; give it no --dump, --mtl or --write");
   std::vector<OvGcRGBAMaterial> a, b;
   const Outcome read_a = read(files[0], a, limits);
-  if (read_a.status == IO_FAILURE || read_a.status == OUT_OF_MEMORY || read_a.message.size())
-    return read_a;
+  if (unusable(read_a, a)) return read_a;
   const Outcome read_b = read(files[1], b, limits);
-  if (read_b.status == IO_FAILURE || read_b.status == OUT_OF_MEMORY || read_b.message.size())
-    return read_b;
+  if (unusable(read_b, b)) return read_b;
   // A malformed file is bad input, whatever the rest of it says.
   const Outcome differ = diff(a, b, files[0], files[1], tolerance, parsed.has("--json"));
   if (differ.status == IO_FAILURE) return differ;

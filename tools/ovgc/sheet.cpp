@@ -39,8 +39,10 @@ Outcome sheet_failure(const OvGcSheet& sheet) {
 Outcome refuse_input_as_output(const std::string& out,
                                const std::vector<std::pair<std::string, std::string>>& inputs) {
   for (const auto& [file, what] : inputs)
-    if (ovgc::file::same_file(out, file))
-      return bad_input("-o: '" + out + "' is also " + what + "; give the output another name");
+    if (ovgc::file::same_file(out, file)) {
+      std::string message = "-o: '" + out + "' is also ";
+      return bad_input(message += what + "; give the output another name");
+    }
   return {};
 }
 

@@ -35,7 +35,7 @@ Outcome read_palette(std::size_t most, int size, Colors& colors, Status& status)
   bool full = false;
   std::unique_ptr<OvGcColor> color;
   std::string error;
-  const Outcome read = for_each_line(status, [&](long number, std::string_view text) {
+  Outcome read = for_each_line(status, [&](long number, std::string_view text) {
     const PaletteLine kind = palette_line(number, text, color, error);
     if (kind == PaletteLine::BAD && error.empty()) throw std::bad_alloc();
     if (kind == PaletteLine::BAD) {
@@ -75,7 +75,8 @@ Outcome run(const Arguments& parsed) {
     if (color) {
       colors.push_back(std::move(color));
     } else {
-      say("'" + word + "': " + error);
+      std::string message = "'" + word + "': ";
+      say(message += error);
       status = BAD_INPUT;
     }
   }
