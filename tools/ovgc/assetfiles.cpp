@@ -12,20 +12,22 @@ namespace tool {
 Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                    const OvGcImportLimits& limits) {
   Status worst = DONE;
+  Diagnostics said(path);
   const bool read = OvGcAsset_read_isolated(
       path, materials,
-      [&path, &worst](const OvGcAssetDiagnostic& d) {
+      [&](const OvGcAssetDiagnostic& d) {
         if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
-          say(d.message);
+          said.say(d, d.message);
         } else {
           const std::string where =
               d.material >= 0 ? material_place(path, d.material, d.name) : path;
-          say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
-              d.message);
+          said.say(d, where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
+                          d.message);
         }
         worst = std::max(worst, status_of(d));
       },
       limits);
+  said.finish();
   return {read || worst ? worst : BAD_INPUT, {}};
 }
 

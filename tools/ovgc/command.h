@@ -76,8 +76,9 @@ const std::vector<const Command*>& commands();
 /// cannot be loaded, a command that is not built and says why.
 const Command& loaded(const Command& entry);
 
-/// --level N, `level` staying as it is when it is not given.
-Outcome parse_level(const Arguments& parsed, int& level);
+/// The dump level of option `name` (--level, or --dump), `level` staying as it is when it
+/// is not given.
+Outcome parse_level(const Arguments& parsed, const char* name, int& level);
 
 /// --tolerance T, the default one when it is not given. Comparisons are strict (a
 /// difference equal to the tolerance counts), so a tolerance of 0 or below is refused.
