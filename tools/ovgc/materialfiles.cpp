@@ -93,7 +93,7 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
 Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                  std::size_t most) {
   std::size_t seen = 0;
-  const Outcome read = read_mtl_each(path, [&](const OvGcRGBAMaterial& m) {
+  Outcome read = read_mtl_each(path, [&](const OvGcRGBAMaterial& m) {
     if (++seen <= most) materials.push_back(m);
   });
   if (read.status == IO_FAILURE || seen <= most) return read;
@@ -124,12 +124,12 @@ Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader re
   if (parsed.has("--dump") || parsed.has("--mtl") || parsed.has("--write"))
     return bad_input("--diff shows differences; give it no --dump, --mtl or --write");
   std::vector<OvGcRGBAMaterial> a, b;
-  const Outcome read_a = read(files[0], a, limits);
+  Outcome read_a = read(files[0], a, limits);
   if (unusable(read_a, a)) return read_a;
-  const Outcome read_b = read(files[1], b, limits);
+  Outcome read_b = read(files[1], b, limits);
   if (unusable(read_b, b)) return read_b;
   // A malformed file is bad input, whatever the rest of it says.
-  const Outcome differ = diff(a, b, files[0], files[1], tolerance, parsed.has("--json"));
+  Outcome differ = diff(a, b, files[0], files[1], tolerance, parsed.has("--json"));
   if (differ.status == IO_FAILURE) return differ;
   return {std::max({differ.status, read_a.status, read_b.status}), {}};
 }

@@ -71,7 +71,7 @@ Outcome run(const Arguments& parsed) {
     return bad_input(files.empty() ? "materials needs a file"
                                    : "materials takes one file; cannot place '" + files[1] + "'");
   std::vector<OvGcRGBAMaterial> materials;
-  const Outcome read = read_any(files[0], materials, limits);
+  Outcome read = read_any(files[0], materials, limits);
   if (read.failed() && (materials.empty() || read.status != BAD_INPUT)) return read;
   Shower shower(show, level, files[0]);
   for (const OvGcRGBAMaterial& m : materials)

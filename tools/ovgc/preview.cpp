@@ -38,7 +38,7 @@ Outcome run(const Arguments& parsed) {
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
   std::vector<OvGcRGBAMaterial> materials;
-  const Outcome read = read_materials(path, materials, most_tiles(size));
+  Outcome read = read_materials(path, materials, most_tiles(size));
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
