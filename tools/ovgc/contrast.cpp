@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "json.h"
 #include "values.h"
 
 namespace tool {
@@ -20,8 +21,7 @@ const char kUsage[] =
 const Option kOptions[] = {{"--help", false}};
 
 void ratio(const OvGcColorValue& a, const OvGcColorValue& b, const void*, std::string& out) {
-  out.clear();
-  append_number(out, OvGc_contrast_ratio(a, b));
+  out = shortest(OvGc_contrast_ratio(a, b));
 }
 
 Outcome run(const Arguments& parsed) { return run_pairs(parsed, ratio, nullptr); }

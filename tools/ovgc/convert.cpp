@@ -1,11 +1,14 @@
 // ovgc convert: colours into another model or notation, one given or a palette.
 
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <ovgcnotation.h>
 
 #include "command.h"
+#include "json.h"
 #include "notation.h"
 #include "output.h"
 #include "palette.h"
@@ -15,7 +18,8 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc convert --to TARGET [--linear | --srgb | --gamut css|clip] [COLOUR | -]\n"
+    "usage: ovgc convert --to TARGET [--linear | --srgb | --gamut css|clip] [--json]\n"
+    "                    [COLOUR | -]\n"
     "\n"
     "Prints COLOUR converted into TARGET on one line: a model (rgb, rgba, hls) in the\n"
     "library's notation, or a CSS notation of any model (hex, css-rgb, css-hsl, css-name:\n"
@@ -25,6 +29,7 @@ const char kUsage[] =
     "lines stay blank and lines starting with # that are not a colour pass through as\n"
     "comments (one that looks like a mistyped hex colour is warned about); a bad line is\n"
     "reported on standard error with its number, and the others are still converted.\n"
+    "TARGET is read in any case. --json writes one JSON document instead (docs/json.md).\n"
     "\n"
     "TARGET may also be a colour space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab,\n"
     "oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020): its name and\n"
@@ -43,8 +48,8 @@ const char kUsage[] =
     "         ovgc convert --to rgb < palette.txt\n"
     "         ovgc convert --to oklch 'color(display-p3 1 0 0)'\n";
 
-const Option kOptions[] = {
-    {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}, {"--gamut", true}};
+const Option kOptions[] = {{"--to", true},    {"--name", true},  {"--linear", false},
+                           {"--srgb", false}, {"--json", false}, {"--gamut", true}};
 
 using Transfer = std::unique_ptr<OvGcColor> (*)(const OvGcColor&) noexcept;
 
@@ -63,8 +68,8 @@ bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out
   return false;
 }
 
-/// Converts standard input line by line, in constant memory.
-Outcome convert_stream(const Conversion& how) {
+/// Converts standard input line by line, in constant memory, as convert_lines does.
+Outcome convert_stream(const Conversion& how, Json* json) {
   std::unique_ptr<OvGcColor> color;
   return convert_lines(
       [&](long number, std::string_view text, std::string& out, std::string& error) {
@@ -72,7 +77,8 @@ Outcome convert_stream(const Conversion& how) {
         if (kind != PaletteLine::COLOUR || convert_one(*color, how, out)) return kind;
         error.clear();
         return PaletteLine::BAD;
-      });
+      },
+      json);
 }
 
 Outcome run(const Arguments& parsed) {
@@ -82,9 +88,13 @@ Outcome run(const Arguments& parsed) {
   Conversion how{find_target(*to), nullptr};
   if (ValueTarget value; !how.target && find_value_target(*to, value))
     return convert_values(parsed, value);
-  if (!how.target)
-    return bad_input("unknown target '" + *to + "' (expected " + target_names() + "; or " +
-                     value_target_names() + ")");
+  if (!how.target) {
+    std::vector<std::string> names = target_list();
+    const std::vector<std::string> more = value_target_list();
+    names.insert(names.end(), more.begin(), more.end());
+    return bad_input("unknown target '" + *to + "'" + did_you_mean(*to, names) + " (expected " +
+                     target_names() + "; or " + value_target_names() + ")");
+  }
   if (parsed.has("--gamut"))
     return bad_input("--gamut goes with a space or a CSS form of one; " + *to +
                      " maps into sRGB as CSS does");
@@ -92,17 +102,27 @@ Outcome run(const Arguments& parsed) {
     return bad_input("--linear and --srgb go in opposite directions; give one");
   if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;
   if (parsed.has("--srgb")) how.transfer = &OvGc_linear_to_srgb;
+  std::optional<Json> document;
+  Json* const json = start_document(document, parsed, how.target->name);
+  Outcome outcome;
   if (parsed.words.empty() || (parsed.words.size() == 1 && parsed.words[0] == "-")) {
     if (parsed.has("--name"))
       return bad_input("--name goes with a colour given on the command line");
-    return convert_stream(how);
+    outcome = convert_stream(how, json);
+  } else {
+    std::string error;
+    const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
+    if (!color) return bad_input(error);
+    std::string out;
+    if (!convert_one(*color, how, out)) return bad_input("out of memory");
+    if (json) {
+      json_colour(*json, 0, joined(parsed.words), out, "");
+    } else if (!write_line(out)) {
+      return output_failure();
+    }
   }
-  std::string error;
-  const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
-  if (!color) return bad_input(error);
-  std::string out;
-  if (!convert_one(*color, how, out)) return bad_input("out of memory");
-  return write_line(out) ? Outcome{} : output_failure();
+  if (json) json->end().end();
+  return std::cout ? outcome : output_failure();
 }
 
 }  // namespace

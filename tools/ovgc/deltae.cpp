@@ -1,8 +1,10 @@
 // ovgc delta-e: the colour difference of two colours; and compare --delta-e, which
 // compares by it.
 
+#include <iostream>
 #include <string>
 
+#include "json.h"
 #include "output.h"
 #include "values.h"
 
@@ -25,8 +27,7 @@ const Option kOptions[] = {{"--metric", true}};
 
 void difference(const OvGcColorValue& a, const OvGcColorValue& b, const void* how,
                 std::string& out) {
-  out.clear();
-  append_number(out, OvGc_delta_e(a, b, *static_cast<const OvGcDeltaE*>(how)));
+  out = shortest(OvGc_delta_e(a, b, *static_cast<const OvGcDeltaE*>(how)));
 }
 
 Outcome run(const Arguments& parsed) {
@@ -43,8 +44,17 @@ Outcome compare_by_difference(const Arguments& parsed, double tolerance) {
   if (parsed.has("--name")) return bad_input("--name takes no part in a colour difference");
   OvGcColorValue a, b;
   if (Outcome refused = read_pair(parsed, a, b); refused.failed()) return refused;
-  const bool equal = OvGc_delta_e(a, b, metric) < tolerance;
-  if (!write_line(equal ? "equal" : "unequal")) return output_failure();
+  const double difference = OvGc_delta_e(a, b, metric);
+  const bool equal = difference < tolerance;
+  if (parsed.has("--json")) {
+    Json json(std::cout);
+    json.object().key("a").text(joined(parsed.words)).key("b").text(joined(parsed.after_separator));
+    json.key("metric").text(*parsed.value("--delta-e")).key("difference").number(difference);
+    json.key("tolerance").number(tolerance).key("equal").boolean(equal).end();
+    if (!std::cout) return output_failure();
+  } else if (!write_line(equal ? "equal" : "unequal")) {
+    return output_failure();
+  }
   return {equal ? DONE : UNEQUAL, {}};
 }
 

@@ -40,4 +40,20 @@ PaletteLine palette_line(long number, std::string_view text, std::unique_ptr<OvG
   });
 }
 
+Json* start_document(std::optional<Json>& json, const Arguments& parsed, std::string_view target) {
+  if (!parsed.has("--json")) return nullptr;
+  json.emplace(std::cout);
+  json->object().key("target").text(target).key("colours").array();
+  return &*json;
+}
+
+void json_colour(Json& json, long line, std::string_view input, const std::string& output,
+                 const std::string& error) {
+  json.object();
+  if (line > 0) json.key("line").integer(line);
+  json.key("input").text(input);
+  error.empty() ? json.key("output").text(output) : json.key("error").text(error);
+  json.end();
+}
+
 }  // namespace tool

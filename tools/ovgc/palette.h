@@ -3,13 +3,16 @@
 
 // Palettes on standard input: one colour a line, with blank lines and comments.
 
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <ovgccolor_i.h>
 
 #include "command.h"
+#include "json.h"
 #include "output.h"
 #include "ovgclines.h"
 #include "ovgctext.h"
@@ -74,12 +77,23 @@ PaletteLine palette_line(long number, std::string_view text, std::string& error,
 PaletteLine palette_line(long number, std::string_view text, std::unique_ptr<OvGcColor>& color,
                          std::string& error);
 
+/// The document of convert --json, started with its target when --json is given (the
+/// colours follow, each through json_colour); null without it.
+Json* start_document(std::optional<Json>& json, const Arguments& parsed, std::string_view target);
+
+/// One colour of the document: its line (0 for the command line's), its text, and what it
+/// became or why it could not.
+void json_colour(Json& json, long line, std::string_view input, const std::string& output,
+                 const std::string& error);
+
 /// Converts standard input line by line, in constant memory: `convert(number, text, out,
 /// error)` reads a palette line and, for a colour, writes its line into `out`. Blank lines
 /// and comments pass through, so that output lines match input lines; a bad line is said
 /// with its number (BAD with `error` empty: out of memory) and the others still converted.
+/// With `json`, each colour goes into its document instead, blank lines and comments left
+/// out.
 template <class Convert>
-Outcome convert_lines(Convert convert) {
+Outcome convert_lines(Convert convert, Json* json = nullptr) {
   Status status = DONE;
   bool written = true;
   std::string out;  // each line's text, in one buffer
@@ -87,11 +101,16 @@ Outcome convert_lines(Convert convert) {
   Outcome read = for_each_line(status, [&](long number, std::string_view text) {
     const PaletteLine kind = convert(number, text, out, error);
     if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT)
-      return written = write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
-    if (kind == PaletteLine::COLOUR) return written = write_line(out);
-    say_line(number, error.empty() ? "out of memory" : error);
-    status = BAD_INPUT;
-    return true;
+      return written = json || write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
+    const bool done = kind == PaletteLine::COLOUR;
+    if (!done) {
+      if (error.empty()) error = "out of memory";
+      say_line(number, error);
+      status = BAD_INPUT;
+    }
+    if (json) json_colour(*json, number, text, out, done ? std::string() : error);
+    if (done && !json) return written = write_line(out);
+    return written = static_cast<bool>(std::cout);
   });
   if (!written) return output_failure();
   return read.failed() ? read : Outcome{status, {}};

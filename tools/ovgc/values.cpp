@@ -1,9 +1,9 @@
 #include "values.h"
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 
+#include "json.h"
 #include "notation.h"
 #include "output.h"
 #include "palette.h"
@@ -95,16 +95,19 @@ bool read_value(std::string_view text, OvGcColorValue& value, std::string& error
 }
 
 bool find_value_target(std::string_view name, ValueTarget& target) {
+  using ovgc::text::same_letters;
   ValueTarget found;
-  if (name == "css") {
+  if (same_letters(name, "css")) {
     found.css = found.own_space = true;
-  } else if (name.substr(0, 4) == "css-") {
-    found.css = OvGc_space_named(name.substr(4), found.space);
-    found.notation = css_form(found.space);
-    if (!found.css) return false;
-  } else if (!OvGc_space_named(name, found.space)) {
-    return false;
+    found.name = "css";
+    target = found;
+    return true;
   }
+  const bool css = name.size() > 4 && same_letters(name.substr(0, 4), "css-");
+  if (!OvGc_space_named(css ? name.substr(4) : name, found.space)) return false;
+  found.css = css;
+  found.notation = css_form(found.space);
+  found.name = std::string(css ? "css-" : "") + OvGc_space_name(found.space);
   target = found;
   return true;
 }
@@ -115,10 +118,13 @@ bool has_gamut(const ValueTarget& target) {
   return !target.own_space && OvGc_space_bounded(target.space);
 }
 
-void append_number(std::string& out, double number) {
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, number);
-  out.append(text, end.ptr);
+std::vector<std::string> value_target_list() {
+  std::vector<std::string> names = {"css"};
+  for (int i = 0; i < OVGC_SPACE_COUNT; ++i) {
+    names.emplace_back(OvGc_space_name(static_cast<OvGcSpace>(i)));
+    names.push_back("css-" + names.back());
+  }
+  return names;
 }
 
 void write_value(const OvGcColorValue& value, const ValueTarget& target, OvGcGamut method,
@@ -131,12 +137,10 @@ void write_value(const OvGcColorValue& value, const ValueTarget& target, OvGcGam
   }
   out = OvGc_space_name(v.space);
   for (int i = 0; i < 3; ++i) {
-    out += ' ';
-    append_number(out, v.c[i] * written_scale(v.space, i));
+    out.append(" ").append(shortest(v.c[i] * written_scale(v.space, i)));
   }
   if (v.alpha >= 1.0) return;
-  out += " / ";
-  append_number(out, v.alpha);
+  out.append(" / ").append(shortest(v.alpha));
 }
 
 Outcome parse_gamut(const Arguments& parsed, OvGcGamut& method) {

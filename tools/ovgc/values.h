@@ -24,18 +24,22 @@ bool read_value(std::string_view text, OvGcColorValue& value, std::string& error
 /// (`lab 50 20 -30`), or a CSS form in `notation`, the colour first converted into `space`
 /// unless `own_space` (the target `css`: as CSS serialises the colour as it was read).
 struct ValueTarget {
+  std::string name;  // as the help spells it
   OvGcSpace space = OvGcSpace::SRGB;
   bool css = false;
   OvGcNotation notation = OvGcNotation::CSS;
   bool own_space = false;
 };
 
-/// The target called `name`: a space's name, `css`, or `css-` and a space's name; false,
-/// with `target` unchanged, for another name.
+/// The target called `name` (in any case): a space's name, `css`, or `css-` and a space's
+/// name; false, with `target` unchanged, for another name.
 bool find_value_target(std::string_view name, ValueTarget& target);
 
 /// The names of the value targets, for messages.
 std::string value_target_names();
+
+/// Every value target's name, for a suggestion.
+std::vector<std::string> value_target_list();
 
 /// True when `target` brings the colour into a gamut, so that --gamut applies.
 bool has_gamut(const ValueTarget& target);
@@ -47,9 +51,6 @@ bool has_gamut(const ValueTarget& target);
 /// below 1.
 void write_value(const OvGcColorValue& value, const ValueTarget& target, OvGcGamut method,
                  std::string& out);
-
-/// Appends `number` in the shortest decimal that reads back to the same double.
-void append_number(std::string& out, double number);
 
 /// --gamut css|clip, `method` staying as it is when it is not given.
 Outcome parse_gamut(const Arguments& parsed, OvGcGamut& method);
@@ -88,7 +89,7 @@ bool reads_input(const Arguments& parsed);
 /// first is below the tolerance.
 Outcome compare_by_difference(const Arguments& parsed, double tolerance);
 
-/// convert into a value target.
+/// convert into a value target, --json as convert takes it.
 Outcome convert_values(const Arguments& parsed, const ValueTarget& target);
 
 }  // namespace tool
