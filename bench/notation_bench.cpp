@@ -62,27 +62,29 @@ void ParseColor(benchmark::State& state, Form form) {
   state.SetItemsProcessed(state.iterations());
 }
 
-/// The peer of rgb(): the three integers of `rgb(r, g, b)` by from_chars, nothing checked
-/// but that they are there.
+/// The peer of rgb(): the three numbers of `rgb(r, g, b)` by from_chars, as integers or as
+/// doubles (which CSS allows), nothing checked but that they are there.
+template <class Number>
 bool minimal_rgb(const std::string& text, double rgb[3]) {
   const char* p = text.data() + 4;
   const char* end = text.data() + text.size();
   for (int i = 0; i < 3; ++i) {
-    int byte = 0;
-    const auto [stop, error] = std::from_chars(p, end, byte);
+    Number n = 0;
+    const auto [stop, error] = std::from_chars(p, end, n);
     if (error != std::errc()) return false;
-    rgb[i] = byte / 255.0;
+    rgb[i] = n / 255.0;
     p = stop + 2;  // ", "
   }
   return true;
 }
 
+template <class Number>
 void MinimalFromChars(benchmark::State& state) {
   const std::vector<std::string>& in = texts(Form::RGB);
   std::size_t i = 0;
   double rgb[3];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(minimal_rgb(in[i], rgb));
+    benchmark::DoNotOptimize(minimal_rgb<Number>(in[i], rgb));
     benchmark::DoNotOptimize(rgb);
     i = (i + 1) % kTexts;
   }
@@ -112,7 +114,8 @@ BENCHMARK_CAPTURE(ParseValue, Rgb, Form::RGB);
 BENCHMARK_CAPTURE(ParseColor, Name, Form::NAME);
 BENCHMARK_CAPTURE(ParseColor, Hex, Form::HEX);
 BENCHMARK_CAPTURE(ParseColor, Rgb, Form::RGB);
-BENCHMARK(MinimalFromChars);
+BENCHMARK(MinimalFromChars<int>);
+BENCHMARK(MinimalFromChars<double>);
 
 }  // namespace
 

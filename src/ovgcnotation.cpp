@@ -311,6 +311,18 @@ struct HexDigits {
 };
 constexpr HexDigits kHexDigits;
 
+/// The bytes that continue a word of a function's arguments: all but the blanks, commas,
+/// slashes and parentheses.
+struct InWord {
+  bool of[256] = {};
+  constexpr InWord() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = !blank(static_cast<char>(c)) && c != ',' && c != '/' && c != '(' && c != ')';
+  }
+  constexpr bool operator[](unsigned char c) const { return of[c]; }
+};
+constexpr InWord kInWord;
+
 /// What a colour's text says: its value (written where the caller keeps it, so that it is
 /// not copied out of stores still in flight), its notation, and for the library's own
 /// notation the model and components as written.
@@ -449,10 +461,21 @@ class Parser {
     return true;
   }
 
+  /// A word of a function's arguments, what stood before it (' ' a blank or nothing, ','
+  /// a comma, '/' a slash), and the number it starts with, read where it stood: `used` its
+  /// bytes, 0 for none.
+  struct Token {
+    std::string_view text;
+    char after;
+    double number;
+    std::size_t used;
+  };
+
   /// One component of a function into `value`, by `channel`; `legacy` refuses `none`, and
   /// `unit` says what the word was: 'n' a number, '%' a percentage, 'a' an angle, '-' none.
-  bool component(std::string_view word, const Channel& channel, bool legacy, OvGcColorValue& value,
+  bool component(const Token& token, const Channel& channel, bool legacy, OvGcColorValue& value,
                  int index, char& unit, std::string_view function) {
+    const std::string_view word = token.text;
     double& v = index < 3 ? value.c[index] : value.alpha;
     const unsigned bit = index < 3 ? 1u << index : OVGC_MISSING_ALPHA;
     if (same_letters(word, "none")) {
@@ -488,7 +511,10 @@ class Parser {
         }
       }
     }
-    if (!number(digits, v, OvGcNumberSyntax::CSS)) return false;
+    if (digits.size() == token.used)
+      v = token.number;
+    else if (!number(digits, v, OvGcNumberSyntax::CSS))
+      return false;
     if (channel.hue && unit == '%')
       return failed("the hue of " + std::string(function) + "() is a number or an angle, not " +
                     quoted(word));
@@ -513,55 +539,70 @@ class Parser {
     return true;
   }
 
-  /// A word of a function's arguments and what stood before it: ' ' a blank or nothing,
-  /// ',' a comma, '/' a slash.
-  struct Token {
-    std::string_view text;
-    char after;
-  };
-
   bool function(std::string_view head, std::string_view rest, Parsed& p) {
     const Function* f = nullptr;
     for (const Function& candidate : kFunctions)
-      if (same_letters(head, candidate.name)) f = &candidate;
-    const auto name = [&] { return std::string(head) + "()"; };
-    if (same_letters(head, "color-mix"))
+      if (same_letters(head, candidate.name)) {
+        f = &candidate;
+        break;
+      }
+    const auto name = [head] { return std::string(head) + "()"; };
+    if (!f && same_letters(head, "color-mix"))
       return failed("'color-mix()' is not read: mix the colours with the library's mixing");
     if (!f)
       return failed(quoted(name()) +
                     " is not a colour function this library reads (rgb(), rgba(), hsl(), "
                     "hsla(), hwb(), lab(), lch(), oklab(), oklch(), color())");
-    std::string uncommented;
-    if (!uncomment(rest, uncommented)) return false;
-    // One pass over the arguments, up to the closing parenthesis.
+    // One pass over the arguments, up to the closing parenthesis; a second, with the
+    // comments made blanks, where there are any.
     constexpr int kMostTokens = 6;
     Token tokens[kMostTokens];
     int count = 0, commas = 0;
     char separator = ' ';
     bool doubled = false;  // two separators in a row, or one at an end
     std::size_t at = 0;
-    for (; at < rest.size() && rest[at] != ')'; ++at) {
-      const char c = rest[at];
-      if (blank(c)) continue;
-      if (c == ',' || c == '/') {
-        doubled = doubled || separator != ' ' || count == 0;
-        separator = c;
-        commas += c == ',';
-        continue;
-      }
-      const std::size_t start = at;
-      while (at < rest.size() && !blank(rest[at]) && rest[at] != ',' && rest[at] != '/' &&
-             rest[at] != '(' && rest[at] != ')')
-        ++at;
-      if (at < rest.size() && rest[at] == '(')
-        return failed(quoted(std::string(rest.substr(start, at - start)) + "()") + " inside " +
-                      name() +
-                      " is not read: write the number it gives (calc() and other math "
-                      "functions are not evaluated)");
-      if (count < kMostTokens) tokens[count] = {rest.substr(start, at - start), separator};
-      ++count;
+    std::string uncommented;
+    for (bool blanked = false;; blanked = true) {
+      count = commas = 0;
       separator = ' ';
-      --at;
+      doubled = false;
+      bool comment = false;
+      for (at = 0; at < rest.size() && rest[at] != ')'; ++at) {
+        const char c = rest[at];
+        if (blank(c)) continue;
+        if (c == '/' && at + 1 < rest.size() && rest[at + 1] == '*') {
+          comment = true;
+          break;
+        }
+        if (c == ',' || c == '/') {
+          doubled = doubled || separator != ' ' || count == 0;
+          separator = c;
+          commas += c == ',';
+          continue;
+        }
+        const std::size_t start = at;
+        double number = 0.0;
+        std::size_t used = 0;
+        if (ovgc::number_prefix(rest.substr(start), number, used, OvGcNumberSyntax::CSS) !=
+            OvGcNumberError::NONE)
+          used = 0;
+        at += used;
+        while (at < rest.size() && kInWord[static_cast<unsigned char>(rest[at])]) ++at;
+        if (at < rest.size() && rest[at] == '(')
+          return failed(quoted(std::string(rest.substr(start, at - start)) + "()") + " inside " +
+                        name() +
+                        " is not read: write the number it gives (calc() and other math "
+                        "functions are not evaluated)");
+        if (count < kMostTokens)
+          tokens[count] = {rest.substr(start, at - start), separator, number, used};
+        ++count;
+        separator = ' ';
+        --at;
+      }
+      if (!comment && at + 1 < rest.size())
+        comment = rest.find("/*", at + 1) != std::string_view::npos;  // after the colour
+      if (!comment || blanked) break;
+      if (!uncomment(rest, uncommented)) return false;
     }
     doubled = doubled || separator != ' ';
     if (at == rest.size())
@@ -606,7 +647,7 @@ class Parser {
     if (count != 3) return failed(name() + " takes three values, got " + std::to_string(count));
     char units[3];
     for (int i = 0; i < 3; ++i)
-      if (!component(t[i].text, f->channel[i], legacy, p.value, i, units[i], head)) return false;
+      if (!component(t[i], f->channel[i], legacy, p.value, i, units[i], head)) return false;
     if (legacy && p.value.space == OvGcSpace::SRGB &&
         !(units[0] == units[1] && units[1] == units[2]))
       return failed("legacy rgb() takes three numbers or three percentages");
@@ -614,7 +655,7 @@ class Parser {
       return failed("legacy hsl() takes its saturation and lightness as percentages");
     if (alpha) {
       char unit;
-      if (!component(alpha->text, kAlpha, legacy, p.value, 3, unit, head)) return false;
+      if (!component(*alpha, kAlpha, legacy, p.value, 3, unit, head)) return false;
       p.alpha_written = true;
     }
     return true;
