@@ -7,9 +7,9 @@
 #include <ovgcpreview.h>
 
 #include "command.h"
+#include "listing.h"
 #include "materialfiles.h"
 #include "output.h"
-#include "ovgctext.h"
 #include "sheet.h"
 
 namespace tool {
@@ -28,18 +28,6 @@ const char kUsage[] =
     "\n"
     "example: ovgc preview scene.mtl -o scene.png --size 192\n";
 
-/// The materials of `path`, a material file or, where assets are read, any asset.
-Outcome read_materials(const std::string& path, int size,
-                       std::vector<OvGcRGBAMaterial>& materials) {
-  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
-    return read_mtl(path, materials, most_tiles(size));
-#ifdef OVGC_HAVE_ASSETS
-  return read_asset(path, materials);
-#else
-  return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
-#endif
-}
-
 Outcome run(const Arguments& parsed) {
   std::string out;
   int size = 0;
@@ -50,13 +38,12 @@ Outcome run(const Arguments& parsed) {
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
   std::vector<OvGcRGBAMaterial> materials;
-  Outcome read = read_materials(path, size, materials);
+  Outcome read = read_materials(path, materials, most_tiles(size));
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
   OvGcPreviewScene scene;
-  const std::size_t slash = path.find_last_of('/');
-  scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  scene.directory = directory_of(path);
   // What the sheet is drawn from is never written over, whatever name it goes by.
   std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file drawn"}};
   for (std::size_t i = 0; i < materials.size(); ++i) {
