@@ -261,7 +261,7 @@ constexpr Channel kAlpha = {1.0, 1.0 / kPercent, 0.0, 1.0, false};
 
 /// A CSS colour function.
 struct Function {
-  const char* name;
+  std::string_view name;
   OvGcSpace space;
   OvGcNotation notation;
   bool legacy;  ///< takes the comma-separated form as well
@@ -296,10 +296,39 @@ double wrapped_hue(double degrees) {
 
 // ---- Parsing
 
-/// What a colour's text says: its value, its notation, and for the library's own notation
-/// the model and components as written.
+/// The value of each byte as a hexadecimal digit, -1 for the others: a lookup, not a
+/// branch, on digits that vary from one colour to the next.
+struct HexDigits {
+  signed char of[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                              : -1);
+  }
+  constexpr int operator[](unsigned char c) const { return of[c]; }
+};
+constexpr HexDigits kHexDigits;
+
+/// The bytes that continue a word of a function's arguments: all but the blanks, commas,
+/// slashes and parentheses.
+struct InWord {
+  bool of[256] = {};
+  constexpr InWord() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = !blank(static_cast<char>(c)) && c != ',' && c != '/' && c != '(' && c != ')';
+  }
+  constexpr bool operator[](unsigned char c) const { return of[c]; }
+};
+constexpr InWord kInWord;
+
+/// What a colour's text says: its value (written where the caller keeps it, so that it is
+/// not copied out of stores still in flight), its notation, and for the library's own
+/// notation the model and components as written.
 struct Parsed {
-  OvGcColorValue value;
+  explicit Parsed(OvGcColorValue& into) : value(into) { value = OvGcColorValue(); }
+  OvGcColorValue& value;
   OvGcNotation notation = OvGcNotation::OWN;
   bool alpha_written = false;
   int own_model = 0;  // 0 rgb, 1 rgba, 2 hls
@@ -318,7 +347,8 @@ std::unique_ptr<OvGcColor> own_color(const Parsed& p, const OvString& name) {
 
 class Parser {
  public:
-  explicit Parser(std::string& error) : error_(error) {}
+  /// Messages go into `error`, unless it is null.
+  explicit Parser(std::string* error) : error_(error) {}
 
   /// The colour and, unless `name` is null, the name after `--name`.
   bool parse(std::string_view text, Parsed& p, OvString* name) {
@@ -355,7 +385,7 @@ class Parser {
 
  private:
   bool failed(std::string message) {
-    error_ = std::move(message);
+    if (error_) *error_ = std::move(message);
     return false;
   }
 
@@ -405,34 +435,39 @@ class Parser {
 
   bool hex(std::string_view text, Parsed& p) {
     const std::string_view digits = text.substr(1);
-    const auto value = [](char c) {
-      c = lower(c);
-      return digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
+    const auto value = [](char c) { return kHexDigits[static_cast<unsigned char>(c)]; };
     const std::size_t n = digits.size();
-    bool ok = n == 3 || n == 4 || n == 6 || n == 8;
-    for (char c : digits) ok = ok && value(c) >= 0;
-    if (!ok)
+    int all = n == 3 || n == 4 || n == 6 || n == 8 ? 0 : -1;
+    for (char c : digits) all |= value(c);  // a sign bit from any byte that is no digit
+    if (all < 0)
       return failed(quoted(text) + " is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)");
     const bool shortened = n <= 4;
-    const std::size_t channels = shortened ? n : n / 2;
-    double channel[4] = {0.0, 0.0, 0.0, 1.0};
-    for (std::size_t i = 0; i < channels; ++i) {
-      const int byte =
-          shortened ? value(digits[i]) * 17 : value(digits[2 * i]) * 16 + value(digits[2 * i + 1]);
-      channel[i] = byte / kByte;
-    }
-    for (int i = 0; i < 3; ++i) p.value.c[i] = channel[i];
-    p.value.alpha = channel[3];
-    p.alpha_written = channels == 4;
+    const auto byte = [&](std::size_t i) {
+      return shortened ? value(digits[i]) * 17
+                       : value(digits[2 * i]) * 16 + value(digits[2 * i + 1]);
+    };
+    for (std::size_t i = 0; i < 3; ++i) p.value.c[i] = byte(i) / kByte;
+    p.alpha_written = n == 4 || n == 8;
+    if (p.alpha_written) p.value.alpha = byte(3) / kByte;
     p.notation = OvGcNotation::HEX;
     return true;
   }
 
+  /// A word of a function's arguments, what stood before it (' ' a blank or nothing, ','
+  /// a comma, '/' a slash), and the number it starts with, read where it stood: `used` its
+  /// bytes, 0 for none.
+  struct Token {
+    std::string_view text;
+    char after;
+    double number;
+    std::size_t used;
+  };
+
   /// One component of a function into `value`, by `channel`; `legacy` refuses `none`, and
   /// `unit` says what the word was: 'n' a number, '%' a percentage, 'a' an angle, '-' none.
-  bool component(std::string_view word, const Channel& channel, bool legacy, OvGcColorValue& value,
-                 int index, char& unit, const std::string& function) {
+  bool component(const Token& token, const Channel& channel, bool legacy, OvGcColorValue& value,
+                 int index, char& unit, std::string_view function) {
+    const std::string_view word = token.text;
     double& v = index < 3 ? value.c[index] : value.alpha;
     const unsigned bit = index < 3 ? 1u << index : OVGC_MISSING_ALPHA;
     if (same_letters(word, "none")) {
@@ -468,9 +503,13 @@ class Parser {
         }
       }
     }
-    if (!number(digits, v, OvGcNumberSyntax::CSS)) return false;
+    if (digits.size() == token.used)
+      v = token.number;
+    else if (!number(digits, v, OvGcNumberSyntax::CSS))
+      return false;
     if (channel.hue && unit == '%')
-      return failed("the hue of " + function + " is a number or an angle, not " + quoted(word));
+      return failed("the hue of " + std::string(function) + "() is a number or an angle, not " +
+                    quoted(word));
     v = channel.hue ? wrapped_hue(v * scale) : ovgc::clamp(v * scale, channel.min, channel.max);
     return true;
   }
@@ -495,98 +534,126 @@ class Parser {
   bool function(std::string_view head, std::string_view rest, Parsed& p) {
     const Function* f = nullptr;
     for (const Function& candidate : kFunctions)
-      if (same_letters(head, candidate.name)) f = &candidate;
-    const std::string name = std::string(head) + "()";
-    if (same_letters(head, "color-mix"))
+      if (same_letters(head, candidate.name)) {
+        f = &candidate;
+        break;
+      }
+    const auto name = [head] { return std::string(head) + "()"; };
+    if (!f && same_letters(head, "color-mix"))
       return failed("'color-mix()' is not read: mix the colours with the library's mixing");
     if (!f)
-      return failed(quoted(name) +
+      return failed(quoted(name()) +
                     " is not a colour function this library reads (rgb(), rgba(), hsl(), "
                     "hsla(), hwb(), lab(), lch(), oklab(), oklch(), color())");
+    // One pass over the arguments, up to the closing parenthesis; a second, with the
+    // comments made blanks, where there are any.
+    constexpr int kMostTokens = 6;
+    Token tokens[kMostTokens];
+    int count = 0, commas = 0;
+    char separator = ' ';
+    bool doubled = false;  // two separators in a row, or one at an end
+    std::size_t at = 0;
     std::string uncommented;
-    if (!uncomment(rest, uncommented)) return false;
-    const std::size_t close = rest.find(')');
-    const std::size_t nested = rest.substr(0, close).find('(');
-    if (nested != std::string_view::npos) {
-      std::string_view inner = rest.substr(0, nested);
-      while (!inner.empty() && !blank(inner.back()) && inner.back() != ',' && inner.back() != '/')
-        inner.remove_suffix(1);
-      const std::string_view math = trim(rest.substr(inner.size(), nested - inner.size()));
-      return failed(quoted(std::string(math) + "()") + " inside " + name +
-                    " is not read: write the number it gives (calc() and other math "
-                    "functions are not evaluated)");
+    for (bool blanked = false;; blanked = true) {
+      count = commas = 0;
+      separator = ' ';
+      doubled = false;
+      bool comment = false;
+      for (at = 0; at < rest.size() && rest[at] != ')'; ++at) {
+        const char c = rest[at];
+        if (blank(c)) continue;
+        if (c == '/' && at + 1 < rest.size() && rest[at + 1] == '*') {
+          comment = true;
+          break;
+        }
+        if (c == ',' || c == '/') {
+          doubled = doubled || separator != ' ' || count == 0;
+          separator = c;
+          commas += c == ',';
+          continue;
+        }
+        const std::size_t start = at;
+        double number = 0.0;
+        std::size_t used = 0;
+        if (ovgc::number_prefix(rest.substr(start), number, used, OvGcNumberSyntax::CSS) !=
+            OvGcNumberError::NONE)
+          used = 0;
+        at += used;
+        while (at < rest.size() && kInWord[static_cast<unsigned char>(rest[at])]) ++at;
+        if (at < rest.size() && rest[at] == '(')
+          return failed(quoted(std::string(rest.substr(start, at - start)) + "()") + " inside " +
+                        name() +
+                        " is not read: write the number it gives (calc() and other math "
+                        "functions are not evaluated)");
+        if (count < kMostTokens)
+          tokens[count] = {rest.substr(start, at - start), separator, number, used};
+        ++count;
+        separator = ' ';
+        --at;
+      }
+      if (!comment && at + 1 < rest.size())
+        comment = rest.find("/*", at + 1) != std::string_view::npos;  // after the colour
+      if (!comment || blanked) break;
+      if (!uncomment(rest, uncommented)) return false;
     }
-    if (close == std::string_view::npos)
+    doubled = doubled || separator != ' ';
+    if (at == rest.size())
       return failed(quoted(std::string(head) + "(") + " has no closing parenthesis");
-    const std::string_view after = trim(rest.substr(close + 1));
+    const std::string_view after = trim(rest.substr(at + 1));
     if (!after.empty()) return failed("cannot place " + quoted(after) + " after the colour");
-    std::string_view inside = rest.substr(0, close);
+    const std::string_view inside = rest.substr(0, at);
     p.notation = f->notation;
     p.value.space = f->space;
+    const Token* t = tokens;
     if (f->notation == OvGcNotation::CSS_COLOR) {
-      const std::string_view space = next_word(inside);
+      const std::string_view space = count ? tokens[0].text : std::string_view();
       if (!OvGc_space_named(space, p.value.space) || !color_function_space(p.value.space))
         return failed(quoted(space) +
                       " is not a space of color() (srgb, srgb-linear, display-p3, a98-rgb, "
                       "prophoto-rgb, rec2020, xyz, xyz-d50, xyz-d65)");
+      ++t;
+      --count;
     }
-    {
-      std::string_view first = inside;
-      if (same_letters(next_word(first), "from"))
-        return failed("relative colours (" + name + " from another colour) are not read");
-    }
-    std::string_view words[4];
-    int count = 0;
-    const bool legacy = inside.find(',') != std::string_view::npos;
-    std::string_view alpha;
+    if (count > 0 && same_letters(t[0].text, "from"))
+      return failed("relative colours (" + name() + " from another colour) are not read");
+    const bool legacy = commas > 0;
+    const Token* alpha = nullptr;
     if (legacy) {
-      if (!f->legacy) return failed(name + " takes its values separated by blanks, not commas");
-      for (std::string_view part = inside;;) {
-        const std::size_t comma = part.find(',');
-        const std::string_view item = trim(part.substr(0, comma));
-        std::string_view check = item;
-        next_word(check);
-        if (item.empty() || !trim(check).empty() || count == 4)
-          return failed(quoted(std::string(head) + "(" + std::string(inside) + ")") +
-                        " takes three or four values separated by commas");
-        words[count++] = item;
-        if (comma == std::string_view::npos) break;
-        part.remove_prefix(comma + 1);
-      }
-      if (count == 4) alpha = words[--count];
+      if (!f->legacy) return failed(name() + " takes its values separated by blanks, not commas");
+      bool ok = !doubled && count <= 4;
+      for (int i = 1; i < count && ok; ++i) ok = t[i].after == ',';
+      if (!ok)
+        return failed(quoted(std::string(head) + "(" + std::string(inside) + ")") +
+                      " takes three or four values separated by commas");
+      if (count == 4) alpha = &t[--count];
     } else {
-      const std::size_t slash = inside.find('/');
-      std::string_view channels = inside.substr(0, slash);
-      for (std::string_view word = next_word(channels); !word.empty(); word = next_word(channels)) {
-        if (count == 3)
-          return failed(name + " takes three values, then / and an alpha; cannot place " +
-                        quoted(word));
-        words[count++] = word;
-      }
-      if (slash != std::string_view::npos) {
-        std::string_view tail = inside.substr(slash + 1);
-        alpha = next_word(tail);
-        if (alpha.empty() || !trim(tail).empty()) return failed(name + " takes one alpha after /");
-      }
+      for (int i = 0; i < count && i < 3; ++i)
+        if (t[i].after == '/')
+          return failed(name() + " takes three values, got " + std::to_string(i));
+      if (count > 3 && t[3].after != '/')
+        return failed(name() + " takes three values, then / and an alpha; cannot place " +
+                      quoted(t[3].text));
+      if (count > 4 || doubled) return failed(name() + " takes one alpha after /");
+      if (count == 4) alpha = &t[--count];
     }
-    if (count != 3) return failed(name + " takes three values, got " + std::to_string(count));
+    if (count != 3) return failed(name() + " takes three values, got " + std::to_string(count));
     char units[3];
     for (int i = 0; i < 3; ++i)
-      if (!component(words[i], f->channel[i], legacy, p.value, i, units[i], name)) return false;
+      if (!component(t[i], f->channel[i], legacy, p.value, i, units[i], head)) return false;
     if (legacy && p.value.space == OvGcSpace::SRGB &&
         !(units[0] == units[1] && units[1] == units[2]))
       return failed("legacy rgb() takes three numbers or three percentages");
     if (legacy && p.value.space == OvGcSpace::HSL && (units[1] != '%' || units[2] != '%'))
       return failed("legacy hsl() takes its saturation and lightness as percentages");
-    if (!alpha.empty()) {
+    if (alpha) {
       char unit;
-      if (!component(alpha, kAlpha, legacy, p.value, 3, unit, name)) return false;
+      if (!component(*alpha, kAlpha, legacy, p.value, 3, unit, head)) return false;
       p.alpha_written = true;
     }
     return true;
   }
 
-  std::string& error_;
+  std::string* error_;
 };
 
 /// The components of `value` with the missing ones as 0, and its alpha likewise.
@@ -863,13 +930,10 @@ const ovgc::NamedColor* ovgc::named_colors(std::size_t& count) noexcept {
 
 std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* error) noexcept {
   try {
-    std::string message;
-    Parsed p;
+    OvGcColorValue value;
+    Parsed p(value);
     OvString name;
-    if (!Parser(message).parse(text, p, &name)) {
-      if (error) *error = std::move(message);
-      return nullptr;
-    }
+    if (!Parser(error).parse(text, p, &name)) return nullptr;
     return p.notation == OvGcNotation::OWN ? own_color(p, name)
                                            : library_color(present(p.value), p.alpha_written, name);
   } catch (const std::bad_alloc&) {
@@ -881,13 +945,13 @@ std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* 
 bool OvGc_parse_value(std::string_view text, OvGcColorValue& value, std::string* error,
                       OvGcNotation* notation) noexcept {
   try {
-    std::string message;
-    Parsed p;
-    if (!Parser(message).parse(text, p, nullptr)) {
-      if (error) *error = std::move(message);
+    const OvGcColorValue before = value;
+    Parsed p(value);
+    if (!Parser(error).parse(text, p, nullptr)) {
+      value = before;
       return false;
     }
-    value = p.notation == OvGcNotation::OWN ? OvGc_color_value(*own_color(p, OvString())) : p.value;
+    if (p.notation == OvGcNotation::OWN) value = OvGc_color_value(*own_color(p, OvString()));
     if (notation) *notation = p.notation;
     return true;
   } catch (const std::bad_alloc&) {

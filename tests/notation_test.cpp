@@ -866,3 +866,23 @@ TEST(OvGcNotationValue, EveryCssFormReadsBackToItsValue) {
     EXPECT_EQ(v.missing, back.missing);
   }
 }
+
+TEST(OvGcNotationValue, EveryPrefixOfTheTestsEitherReadsOrSaysWhy) {
+  // Truncated texts reach every early exit of the parser, under the sanitizers too.
+  for (const auto& c : wpt_cases()) {
+    const std::string& text = c.first;
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+      const std::string prefix = text.substr(0, n);
+      SCOPED_TRACE(prefix);
+      OvGcColorValue v;
+      std::string error;
+      error.clear();
+      const bool value = OvGc_parse_value(prefix, v, &error);
+      EXPECT_NE(value, !error.empty());
+      error.clear();
+      const bool color = OvGc_parse_color(prefix, &error) != nullptr;
+      EXPECT_NE(color, !error.empty());
+      EXPECT_EQ(value, color);
+    }
+  }
+}
