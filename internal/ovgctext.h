@@ -12,7 +12,7 @@ namespace ovgc::text {
 
 /// A space, tab, line feed, vertical tab, form feed or carriage return; every other byte,
 /// a printable one above all, is told apart by one comparison.
-inline bool blank(char c) {
+constexpr bool blank(char c) {
   constexpr unsigned long long kBlanks =
       1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r';
   const auto byte = static_cast<unsigned char>(c);

@@ -665,10 +665,8 @@ TEST(Tool, ReadsAndWritesCssAndHex) {
   EXPECT_EQ(palette.status, 0);
   expect_run("convert --to hex --linear --srgb red", "",
              "ovgc: --linear and --srgb go in opposite directions; give one\n", 2);
-  expect_run("convert --to hex 'lab(50% 40 59)'", "",
-             "ovgc: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
-             "hsla())\n",
-             2);
+  expect_run("convert --to hex 'color-mix(in oklab, red, blue)'", "",
+             "ovgc: 'color-mix()' is not read: mix the colours with the library's mixing\n", 2);
 }
 
 TEST(Tool, DiffsMaterialFiles) {
@@ -821,7 +819,7 @@ TEST(Tool, PicturesRefuseBadInput) {
       {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
       {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},
       {"swatch -o x.png", "swatch needs at least one colour", 2},
-      {"swatch -o x.png 'lab(50% 0 0)'", "lab", 2},
+      {"swatch -o x.png 'color-mix(in srgb, red, blue)'", "color-mix", 2},
       {"swatch red", "swatch needs -o OUT", 2},
   };
   for (const auto& row : rows) {
