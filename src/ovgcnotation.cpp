@@ -215,7 +215,7 @@ constexpr NameIndex kNameIndex = make_name_index();
 /// The named colour spelt `text` in any case, or null.
 const Named* find_named(std::string_view text) {
   if (text.size() > kLongestName) return nullptr;
-  char folded[kLongestName];
+  char folded[kLongestName] = {};
   for (std::size_t i = 0; i < text.size(); ++i) folded[i] = lower(text[i]);
   for (std::size_t at = name_hash(folded, text.size()) & (kNameSlots - 1); kNameIndex.slot[at] >= 0;
        at = (at + 1) & (kNameSlots - 1)) {
@@ -262,23 +262,23 @@ constexpr Channel kAlpha = {1.0, 1.0 / kPercent, 0.0, 1.0, false};
 /// A CSS colour function.
 struct Function {
   std::string_view name;
-  OvGcSpace space;
-  OvGcNotation notation;
-  bool legacy;  ///< takes the comma-separated form as well
   Channel channel[3];
+  OvGcNotation notation;
+  OvGcSpace space;
+  bool legacy;  ///< takes the comma-separated form as well
 };
 
 constexpr Function kFunctions[] = {
-    {"rgb", OvGcSpace::SRGB, OvGcNotation::CSS_RGB, true, {kUnit, kUnit, kUnit}},
-    {"rgba", OvGcSpace::SRGB, OvGcNotation::CSS_RGB, true, {kUnit, kUnit, kUnit}},
-    {"hsl", OvGcSpace::HSL, OvGcNotation::CSS_HSL, true, {kHue, kShare, kShare}},
-    {"hsla", OvGcSpace::HSL, OvGcNotation::CSS_HSL, true, {kHue, kShare, kShare}},
-    {"hwb", OvGcSpace::HWB, OvGcNotation::CSS_HWB, false, {kHue, kShare, kShare}},
-    {"lab", OvGcSpace::LAB, OvGcNotation::CSS_LAB, false, {kLabL, kLabAxis, kLabAxis}},
-    {"lch", OvGcSpace::LCH, OvGcNotation::CSS_LCH, false, {kLabL, kLchC, kHue}},
-    {"oklab", OvGcSpace::OKLAB, OvGcNotation::CSS_OKLAB, false, {kOkL, kOkAxis, kOkAxis}},
-    {"oklch", OvGcSpace::OKLCH, OvGcNotation::CSS_OKLCH, false, {kOkL, kOkC, kHue}},
-    {"color", OvGcSpace::SRGB, OvGcNotation::CSS_COLOR, false, {kFree, kFree, kFree}},
+    {"rgb", {kUnit, kUnit, kUnit}, OvGcNotation::CSS_RGB, OvGcSpace::SRGB, true},
+    {"rgba", {kUnit, kUnit, kUnit}, OvGcNotation::CSS_RGB, OvGcSpace::SRGB, true},
+    {"hsl", {kHue, kShare, kShare}, OvGcNotation::CSS_HSL, OvGcSpace::HSL, true},
+    {"hsla", {kHue, kShare, kShare}, OvGcNotation::CSS_HSL, OvGcSpace::HSL, true},
+    {"hwb", {kHue, kShare, kShare}, OvGcNotation::CSS_HWB, OvGcSpace::HWB, false},
+    {"lab", {kLabL, kLabAxis, kLabAxis}, OvGcNotation::CSS_LAB, OvGcSpace::LAB, false},
+    {"lch", {kLabL, kLchC, kHue}, OvGcNotation::CSS_LCH, OvGcSpace::LCH, false},
+    {"oklab", {kOkL, kOkAxis, kOkAxis}, OvGcNotation::CSS_OKLAB, OvGcSpace::OKLAB, false},
+    {"oklch", {kOkL, kOkC, kHue}, OvGcNotation::CSS_OKLCH, OvGcSpace::OKLCH, false},
+    {"color", {kFree, kFree, kFree}, OvGcNotation::CSS_COLOR, OvGcSpace::SRGB, false},
 };
 
 /// The spaces that color() names: the RGB spaces but HSL and HWB, and XYZ.
