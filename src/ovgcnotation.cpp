@@ -353,17 +353,9 @@ class Parser {
   /// The colour and, unless `name` is null, the name after `--name`.
   bool parse(std::string_view text, Parsed& p, OvString* name) {
     std::string_view rest = text;
-    // The name is everything after the first word --name.
-    constexpr std::string_view kName = "--name";
-    for (std::size_t at = name ? text.find(kName) : std::string_view::npos;
-         at != std::string_view::npos; at = text.find(kName, at + 1)) {
-      const std::size_t end = at + kName.size();
-      if ((at > 0 && !blank(text[at - 1])) || (end < text.size() && !blank(text[end]))) continue;
-      rest = text.substr(0, at);
-      const std::string_view given = trim(text.substr(end));
+    if (std::string_view given; name && ovgc::text::split_name(rest, given)) {
       if (given.empty()) return failed("--name needs a name");
       *name = OvString(given.data(), given.size());
-      break;
     }
     rest = trim(rest);
     if (rest.empty())
@@ -1005,13 +997,7 @@ bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation, std::strin
       own(color, out);
     else
       css(written_value(color), notation, true, out);
-    // Line breaks count among the blanks that trimming drops; inside, they become blanks.
-    const std::string_view text = trim(color.get_name().view());
-    if (text.empty()) return true;
-    const std::size_t start = out.size() + 8;
-    out.append(" --name ").append(text);
-    for (std::size_t i = start; i < out.size(); ++i)
-      if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+    ovgc::text::append_name(out, color.get_name().view());
     return true;
   } catch (const std::bad_alloc&) {
     out.clear();
