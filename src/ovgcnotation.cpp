@@ -243,21 +243,23 @@ constexpr double kDegreesPerTurn = 360.0;
 /// stand for in the value, and the range it is clamped into; a hue takes a number or an
 /// angle instead of a percentage.
 struct Channel {
-  double per_number, per_percent, min, max;
+  // A number reads as number × number_scale / number_divisor, a percentage as
+  // percentage × percent_reference / 100, divided last, so that 70% of 1 is 0.7.
+  double number_scale, number_divisor, percent_reference, min, max;
   bool hue;
 };
 
-constexpr Channel kUnit = {1.0 / kByte, 1.0 / kPercent, 0.0, 1.0, false};  // rgb()'s channels
-constexpr Channel kShare = {1.0 / kPercent, 1.0 / kPercent, 0.0, 1.0, false};
-constexpr Channel kHue = {1.0, 0.0, 0.0, 0.0, true};
-constexpr Channel kLabL = {1.0, kLabLightness / kPercent, 0.0, kLabLightness, false};
-constexpr Channel kLabAxis = {1.0, kLabAxisPercent / kPercent, -kInfinity, kInfinity, false};
-constexpr Channel kLchC = {1.0, kLchChromaPercent / kPercent, 0.0, kInfinity, false};
-constexpr Channel kOkL = {1.0, kOkLightness / kPercent, 0.0, kOkLightness, false};
-constexpr Channel kOkAxis = {1.0, kOkAxisPercent / kPercent, -kInfinity, kInfinity, false};
-constexpr Channel kOkC = {1.0, kOkAxisPercent / kPercent, 0.0, kInfinity, false};
-constexpr Channel kFree = {1.0, 1.0 / kPercent, -kInfinity, kInfinity, false};  // color()
-constexpr Channel kAlpha = {1.0, 1.0 / kPercent, 0.0, 1.0, false};
+constexpr Channel kUnit = {1.0, kByte, 1.0, 0.0, 1.0, false};  // rgb()'s channels
+constexpr Channel kShare = {1.0, kPercent, 1.0, 0.0, 1.0, false};
+constexpr Channel kHue = {1.0, 1.0, 0.0, 0.0, 0.0, true};
+constexpr Channel kLabL = {1.0, 1.0, kLabLightness, 0.0, kLabLightness, false};
+constexpr Channel kLabAxis = {1.0, 1.0, kLabAxisPercent, -kInfinity, kInfinity, false};
+constexpr Channel kLchC = {1.0, 1.0, kLchChromaPercent, 0.0, kInfinity, false};
+constexpr Channel kOkL = {1.0, 1.0, kOkLightness, 0.0, kOkLightness, false};
+constexpr Channel kOkAxis = {1.0, 1.0, kOkAxisPercent, -kInfinity, kInfinity, false};
+constexpr Channel kOkC = {1.0, 1.0, kOkAxisPercent, 0.0, kInfinity, false};
+constexpr Channel kFree = {1.0, 1.0, 1.0, -kInfinity, kInfinity, false};  // color()
+constexpr Channel kAlpha = {1.0, 1.0, 1.0, 0.0, 1.0, false};
 
 /// A CSS colour function.
 struct Function {
@@ -478,12 +480,13 @@ class Parser {
       return true;
     }
     unit = 'n';
-    double scale = channel.per_number;
+    double scale = channel.number_scale, divisor = channel.number_divisor;
     std::string_view digits = word;
     if (!word.empty() && word.back() == '%') {
       unit = '%';
       digits.remove_suffix(1);
-      scale = channel.per_percent;
+      scale = channel.percent_reference;
+      divisor = kPercent;
     } else if (channel.hue) {
       static const struct {
         const char* suffix;
@@ -498,6 +501,7 @@ class Parser {
             same_letters(word.substr(word.size() - suffix.size()), suffix)) {
           digits = word.substr(0, word.size() - suffix.size());
           scale = u.degrees;
+          divisor = 1.0;
           unit = 'a';
           break;
         }
@@ -510,7 +514,8 @@ class Parser {
     if (channel.hue && unit == '%')
       return failed("the hue of " + std::string(function) + "() is a number or an angle, not " +
                     quoted(word));
-    v = channel.hue ? wrapped_hue(v * scale) : ovgc::clamp(v * scale, channel.min, channel.max);
+    v = v * scale / divisor;
+    v = channel.hue ? wrapped_hue(v) : ovgc::clamp(v, channel.min, channel.max);
     return true;
   }
 

@@ -700,6 +700,9 @@ TEST(Tool, ReadsAndWritesCssAndHex) {
       {"convert --to hex 'rgb(255, 128, 0)'", "#ff8000\n"},
       {"convert --to hex 'rgb(255,' 128, '0)'", "#ff8000\n"},  // the words are joined again
       {"convert --to hex 'rgba(255 128 0 / 50%)'", "#ff800080\n"},
+      {"convert --to hex 'rgba(0, 255, 0, 0)'", "#00ff0000\n"},  // no colour lost at alpha 0
+      {"convert --to css-rgb 'rgba(0, 255, 0, 0)'", "rgb(0 255 0 / 0)\n"},
+      {"convert --to oklch 'oklch(70% 0.1 150)'", "oklch 0.7 0.1 150\n"},
       {"convert --to css-rgb '#ff8000'", "rgb(255 128 0)\n"},
       {"convert --to css-hsl '#ff8000'", "hsl(30.1176470588 100% 50%)\n"},
       {"convert --to css-hsl rgb 1 0.5 0", "hsl(30 100% 50%)\n"},

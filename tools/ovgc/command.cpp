@@ -57,8 +57,7 @@ std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
   const std::string text = joined(words);
   std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
   if (!color && error.empty()) error = "out of memory";
-  if (const std::string near = color ? "" : color_name_near(text); !near.empty())
-    error.append(" (did you mean '").append(near).append("'?)");
+  if (!color) suggest_color(text, error);
   if (!color || !parsed) return color;
   if (const std::string* name = parsed->value("--name")) color->set_name(OvString(*name));
   return color;

@@ -101,6 +101,11 @@ Outcome run(const Arguments& parsed) {
                      " maps into sRGB as CSS does");
   if (parsed.has("--linear") && parsed.has("--srgb"))
     return bad_input("--linear and --srgb go in opposite directions; give one");
+  // A notation is written from the colour as it was read, its alpha straight, so that a
+  // transparent colour keeps its colour; the transfers work on the colour objects.
+  if (!how.target->conversion && !parsed.has("--linear") && !parsed.has("--srgb"))
+    return convert_values(parsed,
+                          {how.target->name, OvGcSpace::SRGB, true, how.target->notation, false});
   if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;
   if (parsed.has("--srgb")) how.transfer = &OvGc_linear_to_srgb;
   std::optional<Json> document;

@@ -55,6 +55,11 @@ std::string color_name_near(std::string_view word) {
   return {};
 }
 
+void suggest_color(std::string_view text, std::string& error) {
+  if (const std::string near = color_name_near(text); !near.empty())
+    error.append(" (did you mean '").append(near).append("'?)");
+}
+
 bool converted(const OvGcColor& color, const Target& target, std::string& out) {
   if (!target.conversion) return OvGc_format_color(color, target.notation, out);
   OvGcColor* result = nullptr;

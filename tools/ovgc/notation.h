@@ -35,6 +35,9 @@ std::vector<std::string> target_list();
 /// suggestion; empty when `word` is no word of letters, is a colour, or none is near.
 std::string color_name_near(std::string_view word);
 
+/// Appends to `error`, the message for `text` refused as a colour, the name near it, if any.
+void suggest_color(std::string_view text, std::string& error);
+
 /// `color` in `target`, into `out` (its storage reused); false, with `out` empty, when
 /// memory ran out.
 bool converted(const OvGcColor& color, const Target& target, std::string& out);

@@ -91,7 +91,9 @@ std::vector<std::string> words_of(std::string_view line) {
 
 bool read_value(std::string_view text, OvGcColorValue& value, std::string& error) {
   error.clear();
-  return OvGc_parse_value(text, value, &error);
+  if (OvGc_parse_value(text, value, &error)) return true;
+  if (!error.empty()) suggest_color(text, error);  // empty: out of memory
+  return false;
 }
 
 bool find_value_target(std::string_view name, ValueTarget& target) {
