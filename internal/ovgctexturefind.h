@@ -21,6 +21,7 @@ enum class How {
   AS_WRITTEN,  ///< the name as written, backslashes read as separators
   BESIDE,      ///< its file name, beside the material file or asset
   IN_FOLDER,   ///< its file name, in textures/ or maps/ beside it
+  ABOVE,       ///< the end of its written path, under a folder above it
   ANY_CASE,    ///< one of the above, in another case
   MISSING,     ///< nowhere
 };
@@ -73,9 +74,11 @@ inline std::vector<std::string> any_case(const std::string& directory, std::stri
 /// Finds the texture `written` names for a material file or asset in `directory` (empty:
 /// the current one; with or without its final '/'). Backslashes are separators. The name
 /// as written comes first, unless it is a Windows drive or network path; then its file
-/// name beside the directory, in its textures/ and maps/ folders, and last the same places
-/// (the written name's own folder first) in any case, the first entry of a listing that
-/// matches. Throws std::bad_alloc when memory runs out.
+/// name beside the directory, in its textures/ and maps/ folders; then the end of the
+/// written path (up to three folders and the file) under the folders up to three levels
+/// above, the nearest first; and last the file name in the first places (the written name's own
+/// folder first) in any case, the first entry of a listing that matches. Throws std::bad_alloc when
+/// memory runs out.
 inline Found find(std::string directory, std::string_view written) {
   if (!directory.empty() && directory.back() != '/') directory += '/';
   std::string name(written);
@@ -98,6 +101,27 @@ inline Found find(std::string directory, std::string_view written) {
   if (detail::regular(directory + base)) return found(base, How::BESIDE);
   for (const char* folder : kFolders)
     if (detail::regular(directory + folder + base)) return found(folder + base, How::IN_FOLDER);
+  // A tree moved whole from elsewhere: "D:/art/models/OBJ/x.jpg" for a file in models/FBX/
+  // is ../OBJ/x.jpg. The nearest level first, up to kAbove levels up, and at each the
+  // longest end, of up to kAbove folders.
+  constexpr int kAbove = 3;
+  std::vector<std::size_t> starts;  // where each folder of the written path begins
+  for (std::size_t at = slash; at != std::string::npos && at > 0 && starts.size() < kAbove;) {
+    const std::size_t before = name.find_last_of('/', at - 1);
+    const std::size_t start = before == std::string::npos ? 0 : before + 1;
+    const std::string_view folder(name.data() + start, at - start);
+    if (folder.empty() || folder == "." || folder == ".." || folder.find(':') != folder.npos) break;
+    starts.push_back(start);
+    at = before;
+  }
+  std::string up;
+  for (int level = 0; level < kAbove; ++level) {
+    up += "../";
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+      const std::string relative = up + name.substr(*start);
+      if (detail::regular(directory + relative)) return found(relative, How::ABOVE);
+    }
+  }
   // In any case: the written name's own folder (relative to the directory), then beside,
   // then in each folder of the two names in any case.
   std::vector<std::string> places;

@@ -262,6 +262,7 @@ OvGcTextureSource find_texture(const OvGcMaterial& material, const OvGcPreviewSc
   const OvGcTextureSource::How how = found.how == Found::AS_WRITTEN  ? OvGcTextureSource::AS_WRITTEN
                                      : found.how == Found::BESIDE    ? OvGcTextureSource::BESIDE
                                      : found.how == Found::IN_FOLDER ? OvGcTextureSource::IN_FOLDER
+                                     : found.how == Found::ABOVE     ? OvGcTextureSource::ABOVE
                                      : found.how == Found::ANY_CASE  ? OvGcTextureSource::ANY_CASE
                                                                      : OvGcTextureSource::MISSING;
   return {how, std::move(found.path)};

@@ -55,6 +55,7 @@ struct OvGcTextureSource {
     AS_WRITTEN,  ///< the file as named, backslashes read as separators
     BESIDE,      ///< by its file name beside the file the material comes from
     IN_FOLDER,   ///< by its file name in a textures/ or maps/ folder beside it
+    ABOVE,       ///< by the end of its path under a folder above ("../OBJ/wood.jpg")
     ANY_CASE,    ///< one of the above, in another case
     MISSING,     ///< nowhere: `path` is where it was first looked for
   };
@@ -88,7 +89,9 @@ class OVGCPREVIEW_API OvGcTextureCache {
 /// for its name; else the file of that name, under `scene.directory` unless it is absolute,
 /// with backslashes read as separators; else, for a name that is not found (a Windows drive
 /// path among them), its file name in `scene.directory`, then in a textures/ or maps/
-/// folder there, then in those places in any case. Nothing is written. OFF, with an empty
+/// folder there, then the end of its path (up to three folders) under the folders up to
+/// three levels above, then the file name in the first places in any case. Nothing is
+/// written. OFF, with an empty
 /// path, when the texture map is off, names no file, or memory runs out.
 OVGCPREVIEW_API OvGcTextureSource OvGcPreview_find_texture(const OvGcMaterial& material,
                                                            const OvGcPreviewScene& scene) noexcept;

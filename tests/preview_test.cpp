@@ -693,7 +693,11 @@ TEST(Preview, TexturePathIsTheFileTheSphereReads) {
 TEST(Preview, TexturesAreFoundWhereArtistsPutThem) {
   // An asset's folder as exporters leave it: a texture beside it, one in textures/, one in a
   // MAPS/ folder spelled in capitals, one in its own folder, one in another case.
-  const std::string dir = unique("art") + "/";
+  // Beside its folder, another that the asset's author kept their textures in.
+  const std::string art = unique("art") + "/", dir = art + "scene/";
+  ASSERT_EQ(mkdir(art.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((art + "OBJ").c_str(), 0755), 0);
+  spit(art + "OBJ/wood.png", "x");
   for (const char* folder : {"", "textures", "MAPS", "sub"})
     ASSERT_EQ(mkdir((dir + folder).c_str(), 0755), 0) << folder;
   for (const char* file :
@@ -714,6 +718,8 @@ TEST(Preview, TexturesAreFoundWhereArtistsPutThem) {
       {"\\\\server\\share\\beside.png", How::BESIDE, dir + "beside.png"},
       {"/no/such/folder/beside.png", How::BESIDE, dir + "beside.png"},
       {"..\\elsewhere\\in_textures.png", How::IN_FOLDER, dir + "textures/in_textures.png"},
+      {"D:\\projects\\models\\OBJ\\wood.png", How::ABOVE, dir + "../OBJ/wood.png"},
+      {"OBJ/wood.png", How::ABOVE, dir + "../OBJ/wood.png"},
       {"C:/art/in_maps.png", How::ANY_CASE, dir + "MAPS/in_maps.png"},
       {"upper.png", How::ANY_CASE, dir + "Upper.PNG"},
       {"sub\\OWN.PNG", How::ANY_CASE, dir + "sub/own.png"},
