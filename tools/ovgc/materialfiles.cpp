@@ -7,6 +7,7 @@
 #include <ovgcmaterialdiff.h>
 
 #include "output.h"
+#include "ovgcfile.h"
 
 namespace tool {
 
@@ -60,9 +61,17 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
 #ifdef OVGC_HAVE_ASSETS
 Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                    const OvGcImportLimits& limits) {
+  OvGcAssetContents asset;
+  Outcome read = read_asset(path, asset, limits, {});
+  materials = std::move(asset.materials);
+  return read;
+}
+
+Outcome read_asset(const std::string& path, OvGcAssetContents& asset,
+                   const OvGcImportLimits& limits, const OvGcAssetOptions& options) {
   Status worst = DONE;
   const bool read = OvGcAsset_read_isolated(
-      path, materials,
+      path, asset,
       [&path, &worst](const OvGcAssetDiagnostic& d) {
         if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
           say(d.message);
@@ -74,10 +83,20 @@ Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& mater
         }
         worst = std::max(worst, status_of(d));
       },
-      limits);
+      limits, options);
   return {read || worst ? worst : BAD_INPUT, {}};
 }
 #endif
+
+Outcome refuse_input_as_output(const char* option, const std::string& out,
+                               const std::vector<std::pair<std::string, std::string>>& inputs) {
+  for (const auto& [file, what] : inputs)
+    if (ovgc::file::same_file(out, file)) {
+      std::string message = std::string(option) + ": '" + out + "' is also ";
+      return bad_input(message += what + "; give the output another name");
+    }
+  return {};
+}
 
 bool write_material(const OvGcRGBAMaterial& material, bool as_mtl, OvJournal& journal, int level) {
   if (as_mtl)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ovgcdiagnostic.h>
@@ -45,7 +46,15 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
 /// the status of the worst error.
 Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                    const OvGcImportLimits& limits = {});
+/// As above, with the images the asset holds, and the options of the read.
+Outcome read_asset(const std::string& path, OvGcAssetContents& asset,
+                   const OvGcImportLimits& limits, const OvGcAssetOptions& options);
 #endif
+
+/// Refuses an output `out`, given by `option`, that is one of the command's `inputs`, which
+/// pair each file with what it is: the same file by device and inode, whatever its name.
+Outcome refuse_input_as_output(const char* option, const std::string& out,
+                               const std::vector<std::pair<std::string, std::string>>& inputs);
 
 /// Writes `material` as an MTL file's statements when `as_mtl`, otherwise its dump at
 /// `level`; false when standard output has failed.

@@ -9,6 +9,7 @@
 #include <ovgcasset.h>
 
 #include "command.h"
+#include "images.h"
 #include "materialfiles.h"
 #include "notation.h"
 
@@ -16,8 +17,8 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc materials [--level N] [LIMITS] FILE\n"
-    "       ovgc materials --mtl [LIMITS] FILE\n"
+    "usage: ovgc materials [--level N] [--all] [--extract DIR] [LIMITS] FILE\n"
+    "       ovgc materials --mtl [--all] [--extract DIR] [LIMITS] FILE\n"
     "       ovgc materials --diff [--tolerance T] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
@@ -27,6 +28,10 @@ const char kUsage[] =
     "Assimp runs in a process of its own, so a file that crashes it is only an error. LIMITS:\n"
     "--import-seconds S gives it S seconds (30 and 1 per MiB of the file by default), and\n"
     "--import-megabytes M, M MiB of memory (1024 and 16 per MiB of the file by default).\n"
+    "A material that no mesh uses and that Assimp made up is left out unless --all is given.\n"
+    "--extract DIR writes each image the file holds (a .glb's, an FBX's media) once into\n"
+    "DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
+    "names any program opens.\n"
     "What was approximated or left out is said on standard error. Exit status: 1 when the\n"
     "files differ, 2 when a file is not one Assimp reads or the importer failed on it, 3 when\n"
     "it cannot be read, 4 when memory ran out.\n"
@@ -35,7 +40,8 @@ const char kUsage[] =
 
 const Option kOptions[] = {{"--level", true},          {"--mtl", false},
                            {"--diff", false},          {"--tolerance", true},
-                           {"--import-seconds", true}, {"--import-megabytes", true}};
+                           {"--import-seconds", true}, {"--import-megabytes", true},
+                           {"--all", false},           {"--extract", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -57,24 +63,33 @@ Outcome run(const Arguments& parsed) {
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
   const std::vector<std::string> files = parsed.files();
+  OvGcAssetOptions options;
+  options.all_materials = parsed.has("--all");
+  const std::string* extract = parsed.value("--extract");
   if (parsed.has("--diff")) {
+    if (extract) return bad_input("--diff takes no --extract");
     double tolerance = 0;
     if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
     if (files.size() != 2) return bad_input("materials --diff takes two files");
-    std::vector<OvGcRGBAMaterial> a, b;
+    OvGcAssetContents a, b;
     for (const auto& [file, into] : {std::pair(&files[0], &a), std::pair(&files[1], &b)})
-      if (Outcome read = read_asset(*file, *into, limits); read.failed()) return read;
-    return diff(a, b, files[0], files[1], tolerance);
+      if (Outcome read = read_asset(*file, *into, limits, options); read.failed()) return read;
+    return diff(a.materials, b.materials, files[0], files[1], tolerance);
   }
   const bool as_mtl = parsed.has("--mtl");
   if (as_mtl && parsed.has("--level")) return bad_input("--mtl takes no --level");
   if (files.size() != 1)
     return bad_input(files.empty() ? "materials needs a file"
                                    : "materials takes one file; cannot place '" + files[1] + "'");
-  std::vector<OvGcRGBAMaterial> materials;
-  if (Outcome read = read_asset(files[0], materials, limits); read.failed()) return read;
+  OvGcAssetContents asset;
+  if (Outcome read = read_asset(files[0], asset, limits, options); read.failed()) return read;
+  if (extract) {
+    if (Outcome failed = extract_images(asset, files[0], *extract); failed.failed()) return failed;
+  } else if (as_mtl) {
+    warn_of_held_images(asset, files[0]);
+  }
   OvJournal journal(std::cout);
-  for (const OvGcRGBAMaterial& m : materials)
+  for (const OvGcRGBAMaterial& m : asset.materials)
     if (!write_material(m, as_mtl, journal, level)) return output_failure();
   return {};
 }

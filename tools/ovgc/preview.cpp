@@ -7,6 +7,9 @@
 #include <ovgcpreview.h>
 
 #include "command.h"
+#ifdef OVGC_HAVE_ASSETS
+#include "images.h"
+#endif
 #include "materialfiles.h"
 #include "output.h"
 #include "ovgctext.h"
@@ -16,26 +19,41 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc preview [--size N] FILE -o OUT\n"
+    "usage: ovgc preview [--size N] [--all] FILE -o OUT\n"
     "\n"
     "Draws each material of FILE, a Wavefront .mtl file or (where ovgc reads assets) any 3D\n"
     "asset, as a lit sphere N pixels across (128 by default, at most 4096) with its name\n"
     "under it, on one sheet written as PNG, SVG or PDF as OUT's extension says. Texture\n"
-    "files are looked up beside FILE; a texture that cannot be read shows as a magenta and\n"
-    "black corner and is reported. Exit status: 2 when FILE holds no materials or a texture\n"
-    "could not be shown (the sheet is still written), 3 when a file cannot be read or OUT\n"
-    "cannot be written.\n"
+    "files are looked up as named from FILE's folder, then by their file name there, in its\n"
+    "textures/ or maps/ folder and in any case; images the asset holds are drawn as they\n"
+    "are. A material that no mesh uses and that Assimp made up is left out unless --all is\n"
+    "given. A texture that cannot be read shows as a magenta and black corner and is\n"
+    "reported. Exit status: 2 when FILE holds no materials or a texture could not be shown\n"
+    "(the sheet is still written), 3 when a file cannot be read or OUT cannot be written.\n"
     "\n"
     "example: ovgc preview scene.mtl -o scene.png --size 192\n";
 
-/// The materials of `path`, a material file or, where assets are read, any asset.
-Outcome read_materials(const std::string& path, int size,
-                       std::vector<OvGcRGBAMaterial>& materials) {
-  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
-    return read_mtl(path, materials, most_tiles(size));
+const Option kOptions[] = {kSheetOptions[0], kSheetOptions[1], {"--all", false}};
+
 #ifdef OVGC_HAVE_ASSETS
-  return read_asset(path, materials);
+using Contents = OvGcAssetContents;
 #else
+struct Contents {
+  std::vector<OvGcRGBAMaterial> materials;
+};
+#endif
+
+/// The materials of `path`, a material file or, where assets are read, any asset, with the
+/// images an asset holds.
+Outcome read_materials(const std::string& path, int size, bool all, Contents& asset) {
+  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
+    return read_mtl(path, asset.materials, most_tiles(size));
+#ifdef OVGC_HAVE_ASSETS
+  OvGcAssetOptions options;
+  options.all_materials = all;
+  return read_asset(path, asset, {}, options);
+#else
+  (void)all;
   return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
 #endif
 }
@@ -49,14 +67,18 @@ Outcome run(const Arguments& parsed) {
     return bad_input(files.empty() ? "preview needs a file"
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
-  std::vector<OvGcRGBAMaterial> materials;
-  Outcome read = read_materials(path, size, materials);
+  Contents asset;
+  Outcome read = read_materials(path, size, parsed.has("--all"), asset);
+  const std::vector<OvGcRGBAMaterial>& materials = asset.materials;
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
   OvGcPreviewScene scene;
   const std::size_t slash = path.find_last_of('/');
   scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+#ifdef OVGC_HAVE_ASSETS
+  scene.embedded = [&asset](std::string_view name) { return image_bytes(asset, name); };
+#endif
   // What the sheet is drawn from is never written over, whatever name it goes by.
   std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file drawn"}};
   for (std::size_t i = 0; i < materials.size(); ++i) {
@@ -90,6 +112,6 @@ Outcome run(const Arguments& parsed) {
 }  // namespace
 
 extern const Command kPreview("preview", "draw each material as a lit sphere",
-                              "ovgc preview scene.mtl -o scene.png", kUsage, kSheetOptions, run);
+                              "ovgc preview scene.mtl -o scene.png", kUsage, kOptions, run);
 
 }  // namespace tool
