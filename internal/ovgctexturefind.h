@@ -99,8 +99,10 @@ inline Found find(std::string directory, std::string_view written) {
     return found(name, How::AS_WRITTEN);
   const char* const kFolders[] = {"textures/", "maps/"};
   if (detail::regular(directory + base)) return found(base, How::BESIDE);
-  for (const char* folder : kFolders)
-    if (detail::regular(directory + folder + base)) return found(folder + base, How::IN_FOLDER);
+  for (const char* folder : kFolders) {
+    const std::string relative = folder + base;
+    if (detail::regular(directory + relative)) return found(relative, How::IN_FOLDER);
+  }
   // A tree moved whole from elsewhere: "D:/art/models/OBJ/x.jpg" for a file in models/FBX/
   // is ../OBJ/x.jpg. The nearest level first, up to kAbove levels up, and at each the
   // longest end, of up to kAbove folders.

@@ -89,9 +89,11 @@ void warn_of_held_images(const OvGcAssetContents& asset, const std::string& path
   for (OvGcRGBAMaterial m : asset.materials)
     each_map_name(m, [&](const std::string& name, auto) {
       if (!image_bytes(asset, name).empty() && said.insert(name).second)
-        say(path + ": warning: '" + name +
-            "' is an image the file holds, which no other program opens by that name; "
-            "--extract DIR writes it to a file");
+        say(std::string(path)
+                .append(": warning: '")
+                .append(name)
+                .append("' is an image the file holds, which no other program opens by that "
+                        "name; --extract DIR writes it to a file"));
     });
 }
 
