@@ -42,8 +42,9 @@ struct OvGcPreviewScene {
   double ambient = 0.2;   ///< the white ambient light
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
   /// The bytes of the image file that a texture name stands for when an asset holds the
-  /// image itself, or an empty view when the name is a file's; the view must stay valid
-  /// while the cache keeps the texture. Empty: every name is a file's.
+  /// image itself, or an empty view when the name is a file's; read during the call that
+  /// asked, never kept. A texture cache keeps what it decoded by the name, so one cache
+  /// serves one asset. Empty: every name is a file's.
   std::function<std::string_view(std::string_view name)> embedded;
 };
 
