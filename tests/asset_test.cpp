@@ -412,6 +412,47 @@ TEST(Assets, TexturesAsFoundAndImagesTheFileHolds) {
   std::filesystem::remove_all(folder);
 }
 
+// Images of the test models: compressed ones as the file holds them, uncompressed texels as
+// a TGA file (18 bytes of header, four bytes a texel); each named as the materials name it.
+TEST(Assets, ImagesOfTheTestModels) {
+  if (!have_models()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string tga_1272_by_1114("\0\0\2\0\0\0\0\0\0\0\0\0\xf8\4\x5a\4\x20\x28", 18);
+  const struct {
+    const char* file;
+    const char* name;
+    const char* format;
+    std::string start;
+    std::size_t size;  // 0: any
+  } rows[] = {
+      {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", "BoxTextured.glb#0", "png", "\x89PNG", 0},
+      {"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
+       "box_embedded_texture_fragmented.fbx#0", "png", "\x89PNG", 0},
+      {"MDL/MDL3 (3DGS A4)/minigun.MDL", "minigun.MDL#0", "tga", tga_1272_by_1114,
+       18 + 1272 * 1114 * 4},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const Read got = read(kModels + "/" + r.file, true);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.images.size(), 1u);
+    EXPECT_EQ(got.images[0].name, r.name);
+    EXPECT_EQ(got.images[0].format, r.format);
+    EXPECT_EQ(got.images[0].bytes.substr(0, r.start.size()), r.start);
+    if (r.size) {
+      EXPECT_EQ(got.images[0].bytes.size(), r.size);
+    }
+    const bool named = std::any_of(got.materials.begin(), got.materials.end(),
+                                   [&](const OvGcRGBAMaterial& m) {
+                                     return m.get_texture_filename() == r.name;
+                                   }) ||
+                       std::any_of(got.diagnostics.begin(), got.diagnostics.end(),
+                                   [&](const OvGcAssetDiagnostic& d) {
+                                     return d.message.find(r.name) != std::string::npos;
+                                   });
+    EXPECT_TRUE(named);  // a map, or a texture the material cannot hold, names it
+  }
+}
+
 TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
   std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
   nlohmann::json doc = nlohmann::json::parse(in);

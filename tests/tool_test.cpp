@@ -727,6 +727,32 @@ TEST(Tool, PreviewsDrawImagesAnAssetHoldsAndTexturesWhereTheyAre) {
   EXPECT_NE(slurp(folder + "/sheet.svg").find(">held</text>"), std::string::npos);
   std::system(("rm -rf '" + folder + "'").c_str());
 }
+
+TEST(Tool, PreviewsOfTheTestModelsFindTheirTextures) {
+  // The spider's material library names .\wal67ar_small.jpg; its FBX names D:\...\OBJ paths
+  // for files that sit in OBJ/ beside FBX/. A texture not shown makes the status 2.
+  const struct {
+    const char* file;
+    int tiles;
+  } rows[] = {{"OBJ/spider.mtl", 5},
+              {"OBJ/spider.obj", 5},
+              {"FBX/spider.fbx", 4},
+              {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", 1}};
+  const std::string sheet = temp_path("model.svg");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string model = std::string(OVGC_ASSET_MODELS) + "/" + r.file;
+    if (!std::ifstream(model)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const Outcome drawn = run("preview '" + model + "' --size 16 -o '" + sheet + "'");
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err.find("cannot"), std::string::npos) << drawn.err;
+    const std::string svg = slurp(sheet);
+    int tiles = 0;
+    for (std::size_t at = 0; (at = svg.find("</text>", at)) != std::string::npos; ++at) ++tiles;
+    EXPECT_EQ(tiles, r.tiles);  // the glb's made-up material left out
+  }
+  std::remove(sheet.c_str());
+}
 #endif
 #endif
 
