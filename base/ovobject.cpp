@@ -14,7 +14,9 @@ void OvRCObj::remove_ref() const {
   // A remove_ref without its add_ref is reported and leaves the count at 0.
   int refs = refs_.load(std::memory_order_relaxed);
   do {
-    if (refs <= 0) return Ov_ReportFailedCheck(__FILE__, __LINE__);
+    if (refs <= 0)
+      return OV_CHECK(false,
+                      "remove_ref: the object holds no reference to release; the count stays 0");
   } while (!refs_.compare_exchange_weak(refs, refs - 1, std::memory_order_acq_rel,
                                         std::memory_order_relaxed));
   if (refs == 1) delete this;

@@ -12,7 +12,8 @@
 
 int main() {
   // The library throws nothing: a broken precondition is reported through this hook (here
-  // the ready one, which writes "file:line: check failed"), and the call goes on.
+  // the ready one, which writes the rule broken, such as "as_hls: the result pointer must
+  // be null on entry; it was overwritten"), and the call goes on.
   qrv_assertion_handler = Ov_StderrAssertionHandler;
 
   // A conversion hands out a new colour that the caller owns, or null when memory ran out.

@@ -332,6 +332,28 @@ void write_number(std::ostream& out, double value) {
   out.write(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
 }
 
+/// Writes the file's number for a field the reader stores as `read(number)`: the shortest
+/// decimal that the reader turns back into `stored`, so that "d 0.3", held as a
+/// transparency of 1 - 0.3, is written "d 0.3" and not as the rounding of 1 - (1 - 0.3).
+/// `naive` is the inverse in arithmetic, written where no shorter decimal reads back.
+template <class Read>
+void write_read_back(std::ostream& out, double naive, double stored, Read read) {
+  char buffer[32];
+  for (int digits = 1; digits <= 17 && std::isfinite(naive); ++digits) {
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, naive, std::chars_format::general, digits)
+            .ptr;
+    double candidate = 0;
+    if (OvGc_parse_number({buffer, static_cast<std::size_t>(end - buffer)}, candidate) ==
+            OvGcNumberError::NONE &&
+        read(candidate) == stored) {
+      // The shortest form of the candidate, which is no longer ("1e+01" is "10").
+      return write_number(out, candidate);
+    }
+  }
+  write_number(out, naive);
+}
+
 /// Writes one material, telling `report` each thing that will not read back as it is.
 class Writer {
  public:
@@ -345,13 +367,15 @@ class Writer {
       out_ << "unnamed";
     }
     out_.put('\n');
-    number("Ns", kNs.to_file(m_.get_shininess()), "shininess");
+    number("Ns", kNs.to_file(m_.get_shininess()), m_.get_shininess(), "shininess",
+           [](double ns) { return kNs.to_material(ns); });
     color("Ka", m_.get_ambient_color_rgba(), "ambient");
     color("Kd", m_.get_diffuse_color_rgba(), "diffuse");
     color("Ks", m_.get_specular_color_rgba(), "specular");
     color("Ke", m_.get_emissive_color_rgba(), "emissive");
     number("Ni", m_.get_refraction(), "refraction");
-    number("d", 1.0 - m_.get_transparency(), "transparency");
+    number("d", 1.0 - m_.get_transparency(), m_.get_transparency(), "transparency",
+           [](double d) { return 1.0 - d; });
     out_ << "illum " << (m_.is_fresnel_reflection_enabled() ? 7 : 2) << '\n';
     map("map_Kd", m_.is_texture_enabled(), m_.get_texture_filename(), "texture");
     map("map_Bump", m_.is_bumpmap_enabled(), m_.get_bumpmap_filename(), "bump");
@@ -393,9 +417,16 @@ class Writer {
 
   /// A statement of one number, left out when the number is NaN.
   void number(const char* keyword, double value, const char* what) {
-    if (std::isnan(value)) return lost([&] { return std::string(what) + " is NaN, not written"; });
+    number(keyword, value, value, what, [](double v) { return v; });
+  }
+
+  /// A statement of the number that the reader turns into `stored` by `read`, whose
+  /// inverse in arithmetic gives `naive`; left out when the value is NaN.
+  template <class Read>
+  void number(const char* keyword, double naive, double stored, const char* what, Read read) {
+    if (std::isnan(stored)) return lost([&] { return std::string(what) + " is NaN, not written"; });
     out_ << keyword << ' ';
-    write_number(out_, value);
+    write_read_back(out_, naive, stored, read);
     out_.put('\n');
   }
 

@@ -34,9 +34,13 @@ void OvGcColor::operator delete(void* block, const std::nothrow_t& tag) noexcept
   ::operator delete(block, tag);
 }
 
-void OvGcColor::set_name(const char* const name) { ovgc::assign_text(name_, name); }
+void OvGcColor::set_name(const char* const name) {
+  ovgc::assign_text(name_, name, OVGC_TEXT_RULE(set_name));
+}
 
-void OvGcColor::set_name(const OvString& name) { ovgc::assign_text(name_, name); }
+void OvGcColor::set_name(const OvString& name) {
+  ovgc::assign_text(name_, name, OVGC_TEXT_RULE(set_name));
+}
 
 void OvGcColor::debug(OvJournal& journal, OvDebug level, bool flag, int indent) const {
   const int inner = Ov_DebugIndentNext(indent);

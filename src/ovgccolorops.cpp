@@ -14,10 +14,10 @@ void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& resul
   result = converted;
 }
 
-std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into) {
+std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into, const char* rule) {
   OvGcColor* result = nullptr;
   (other.*into)(result);
-  OV_CHECK(result);
+  OV_CHECK(result, rule);
   return std::unique_ptr<OvGcColor>(result);
 }
 

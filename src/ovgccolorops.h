@@ -27,8 +27,8 @@ using Conversion = void (OvGcColor::*)(OvGcColor*& result) const;
 void convert_via_rgb(const OvGcColor& source, Conversion then, OvGcColor*& result);
 
 /// `other` converted by `into`, for an assignment or a comparison; null, after a failed
-/// check, when the conversion yields nothing.
-std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into);
+/// check with `rule`, when the conversion yields nothing.
+std::unique_ptr<OvGcColor> operand(const OvGcColor& other, Conversion into, const char* rule);
 
 /// `other` as an X when its type test accepts X, otherwise null. A colour of exactly one of
 /// the library's classes is told apart by its type information, without a call.
@@ -152,17 +152,18 @@ struct Into {
   T& target;
   template <class Name>
   const T& operator()(const double* components, const Name& name) const {
-    if (assign_text(target.get_name(), name)) set(components);
+    if (assign_text(target.get_name(), name, OVGC_TEXT_RULE(operator=))) set(components);
     return target;
   }
   template <class Name>
   const T& operator()(double x, double y, double z, const Name& name) const {
-    if (assign_text(target.get_name(), name)) set(x, y, z);
+    if (assign_text(target.get_name(), name, OVGC_TEXT_RULE(operator=))) set(x, y, z);
     return target;
   }
   template <class Name>
   const T& operator()(double r, double g, double b, double a, const Name& name) const {
-    if (assign_text(target.get_name(), name)) target.set_rgba(r, g, b, a);
+    if (assign_text(target.get_name(), name, OVGC_TEXT_RULE(operator=)))
+      target.set_rgba(r, g, b, a);
     return target;
   }
   /// An RGBA colour takes an RGB one's components unclamped: made, then assigned.
@@ -229,9 +230,10 @@ bool use_in_model(const S& s, const Make& make, const Use& use) {
 
 /// `use(v)`, v being `other` in X's model: made by `make` (InPlace or Into) when `other` is
 /// exactly of one of the library's classes, otherwise by `other`'s own conversion `into` (a
-/// subclass may have its own). False, after a failed check, when memory ran out.
+/// subclass may have its own). False, after a failed check with `rule`, when memory ran out.
 template <class X, class Make, class Use>
-bool use_converted(const OvGcColor& other, Conversion into, const Make& make, const Use& use) {
+bool use_converted(const OvGcColor& other, Conversion into, const Make& make, const Use& use,
+                   const char* rule) {
   try {
     if (is_exactly<OvGcRGBColor>(other))
       return use_in_model<X>(static_cast<const OvGcRGBColor&>(other), make, use);
@@ -240,10 +242,10 @@ bool use_converted(const OvGcColor& other, Conversion into, const Make& make, co
     if (is_exactly<OvGcRGBAColor>(other))
       return use_in_model<X>(static_cast<const OvGcRGBAColor&>(other), make, use);
   } catch (const std::bad_alloc&) {
-    OV_CHECK(false);
+    OV_CHECK(false, rule);
     return false;
   }
-  const std::unique_ptr<OvGcColor> converted = operand(other, into);
+  const std::unique_ptr<OvGcColor> converted = operand(other, into, rule);
   return converted && use(static_cast<const X&>(*converted));
 }
 
@@ -252,10 +254,13 @@ bool use_converted(const OvGcColor& other, Conversion into, const Make& make, co
 /// of its caller needs no stack frame.
 template <class X>
 OVGC_COLD_PATH X& assign_across(X& self, const OvGcColor& other, Conversion into) {
-  use_converted<X>(other, into, Into<X>{self}, [&self](const X& value) {
-    if (&value != &self) self = value;
-    return true;
-  });
+  use_converted<X>(
+      other, into, Into<X>{self},
+      [&self](const X& value) {
+        if (&value != &self) self = value;
+        return true;
+      },
+      OVGC_CONVERSION_RULE(operator=, "the colour assigned to is unchanged"));
   return self;
 }
 
@@ -275,9 +280,10 @@ OVGC_COLD_PATH bool equal_across(const X& self, const OvGcColor& other, double t
                                  Conversion into) {
   if (const X* same = as_class<X>(other)) return self.is_equal_to(*same, tolerance);
   if (other.is_color_model_superset_of(self)) return other.is_equal_to(self, tolerance);
-  return use_converted<X>(other, into, InPlace<X>(), [&self, tolerance](const X& value) {
-    return self.is_equal_to(value, tolerance);
-  });
+  return use_converted<X>(
+      other, into, InPlace<X>(),
+      [&self, tolerance](const X& value) { return self.is_equal_to(value, tolerance); },
+      OVGC_CONVERSION_RULE(is_equal_to, "the colours count as unequal"));
 }
 
 /// Comparison of `self`, of class X whose own conversion is `into`, with a colour of any
@@ -305,7 +311,7 @@ inline bool rgba_equal(const OvGcRGBAColor& a, const OvGcRGBAColor& b, double to
 #define OVGC_DEFINE_COLOR(T, own)                                                    \
   OvDynObj* T::clone() const { return ovgc::make<T>(*this); }                        \
   OVGC_FLATTEN void T::own(OvGcColor*& result) const {                               \
-    OV_CHECK(!result);                                                               \
+    OV_CHECK(!result, OVGC_RESULT_RULE(own));                                        \
     result = ovgc::make<T>(*this);                                                   \
   }                                                                                  \
   OVGC_FLATTEN OvGcColor& T::operator=(const OvGcColor& other) {                     \

@@ -61,17 +61,17 @@ void OvGcHLSColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
 }
 
 OVGC_FLATTEN void OvGcHLSColor::as_rgb(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_rgb));
   result = ovgc::rgb_of(*this, ovgc::OnHeap<OvGcRGBColor>());
 }
 
 OVGC_FLATTEN void OvGcHLSColor::as_rgba(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_rgba));
   ovgc::convert_composed<OvGcRGBAColor>(*this, &OvGcColor::as_rgba, result);
 }
 
 OvGcHLSColor& OvGcHLSColor::operator=(const OvGcHLSColor& other) {
-  if (!ovgc::assign_text(get_name(), other.get_name())) return *this;
+  if (!ovgc::assign_text(get_name(), other.get_name(), OVGC_TEXT_RULE(operator=))) return *this;
   h_ = other.h_;
   l_ = other.l_;
   s_ = other.s_;

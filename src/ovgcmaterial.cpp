@@ -177,8 +177,12 @@ OVGC_FLATTEN OvGcMaterial& OvGcMaterial::operator=(const OvGcMaterial& other) {
   return *this;
 }
 
-void OvGcMaterial::set_name(const char* const name) { ovgc::assign_text(name_, name); }
-void OvGcMaterial::set_name(const OvString& name) { ovgc::assign_text(name_, name); }
+void OvGcMaterial::set_name(const char* const name) {
+  ovgc::assign_text(name_, name, OVGC_TEXT_RULE(set_name));
+}
+void OvGcMaterial::set_name(const OvString& name) {
+  ovgc::assign_text(name_, name, OVGC_TEXT_RULE(set_name));
+}
 void OvGcMaterial::set_emitting_light_state(bool on) { emitting_light_ = on; }
 
 void OvGcMaterial::set_shininess(double shininess) {
@@ -192,22 +196,22 @@ void OvGcMaterial::set_transparency(double transparency) {
 void OvGcMaterial::set_texture_state(bool on) { texture_enabled_ = on; }
 
 void OvGcMaterial::set_texture_filename(const char* const filename) {
-  ovgc::assign_text(texture_filename_, filename);
+  ovgc::assign_text(texture_filename_, filename, OVGC_TEXT_RULE(set_texture_filename));
 }
 
 void OvGcMaterial::set_texture_filename(const OvString& filename) {
-  ovgc::assign_text(texture_filename_, filename);
+  ovgc::assign_text(texture_filename_, filename, OVGC_TEXT_RULE(set_texture_filename));
 }
 
 void OvGcMaterial::set_texture_mode(texture_mode_type mode) { texture_mode_ = mode; }
 void OvGcMaterial::set_bumpmap_state(bool on) { bumpmap_enabled_ = on; }
 
 void OvGcMaterial::set_bumpmap_filename(const char* const filename) {
-  ovgc::assign_text(bumpmap_filename_, filename);
+  ovgc::assign_text(bumpmap_filename_, filename, OVGC_TEXT_RULE(set_bumpmap_filename));
 }
 
 void OvGcMaterial::set_bumpmap_filename(const OvString& filename) {
-  ovgc::assign_text(bumpmap_filename_, filename);
+  ovgc::assign_text(bumpmap_filename_, filename, OVGC_TEXT_RULE(set_bumpmap_filename));
 }
 
 void OvGcMaterial::set_bump_intensity(double intensity) {
@@ -225,11 +229,11 @@ void OvGcMaterial::set_reflection(double reflection) {
 void OvGcMaterial::set_reflectionmap_state(bool on) { reflectionmap_enabled_ = on; }
 
 void OvGcMaterial::set_reflectionmap_filename(const char* const filename) {
-  ovgc::assign_text(reflectionmap_filename_, filename);
+  ovgc::assign_text(reflectionmap_filename_, filename, OVGC_TEXT_RULE(set_reflectionmap_filename));
 }
 
 void OvGcMaterial::set_reflectionmap_filename(const OvString& filename) {
-  ovgc::assign_text(reflectionmap_filename_, filename);
+  ovgc::assign_text(reflectionmap_filename_, filename, OVGC_TEXT_RULE(set_reflectionmap_filename));
 }
 
 void OvGcMaterial::set_fresnel_reflection_state(bool on) { fresnel_reflection_enabled_ = on; }
@@ -252,7 +256,7 @@ void OvGcMaterial::set_special_material_id(unsigned int id) {
 void OvGcMaterial::get_texture_properties(bool& enabled, OvString& filename,
                                           texture_mode_type& mode) const {
   enabled = texture_enabled_;
-  ovgc::assign_text(filename, texture_filename_);
+  ovgc::assign_text(filename, texture_filename_, OVGC_TEXT_RULE(get_texture_filename));
   mode = texture_mode_;
 }
 
@@ -266,7 +270,7 @@ void OvGcMaterial::set_texture_properties(bool enabled, const OvString& filename
 void OvGcMaterial::get_bumpmap_properties(bool& enabled, OvString& filename, double& intensity,
                                           double& softness) const {
   enabled = bumpmap_enabled_;
-  ovgc::assign_text(filename, bumpmap_filename_);
+  ovgc::assign_text(filename, bumpmap_filename_, OVGC_TEXT_RULE(get_bumpmap_filename));
   intensity = bump_intensity_;
   softness = bump_softness_;
 }
@@ -283,7 +287,8 @@ void OvGcMaterial::get_reflection_properties(double& reflection, bool& map_enabl
                                              OvString& map_filename, bool& fresnel_enabled) const {
   reflection = reflection_;
   map_enabled = reflectionmap_enabled_;
-  ovgc::assign_text(map_filename, reflectionmap_filename_);
+  ovgc::assign_text(map_filename, reflectionmap_filename_,
+                    OVGC_TEXT_RULE(get_reflectionmap_filename));
   fresnel_enabled = fresnel_reflection_enabled_;
 }
 

@@ -72,17 +72,17 @@ void OvGcRGBAColor::debug(OvJournal& journal, OvDebug level, bool flag, int inde
 }
 
 OVGC_FLATTEN void OvGcRGBAColor::as_hls(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_hls));
   ovgc::convert_composed<OvGcHLSColor>(*this, &OvGcColor::as_hls, result);
 }
 
 OVGC_FLATTEN void OvGcRGBAColor::as_rgb(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_rgb));
   result = ovgc::rgb_of(*this, ovgc::OnHeap<OvGcRGBColor>());
 }
 
 OvGcRGBAColor& OvGcRGBAColor::operator=(const OvGcRGBAColor& other) {
-  if (!ovgc::assign_text(get_name(), other.get_name())) return *this;
+  if (!ovgc::assign_text(get_name(), other.get_name(), OVGC_TEXT_RULE(operator=))) return *this;
   r_ = other.r_;
   g_ = other.g_;
   b_ = other.b_;

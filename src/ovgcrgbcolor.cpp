@@ -54,17 +54,17 @@ void OvGcRGBColor::debug(OvJournal& journal, OvDebug level, bool flag, int inden
 }
 
 OVGC_FLATTEN void OvGcRGBColor::as_hls(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_hls));
   result = ovgc::hls_of(*this, ovgc::OnHeap<OvGcHLSColor>());
 }
 
 OVGC_FLATTEN void OvGcRGBColor::as_rgba(OvGcColor*& result) const {
-  OV_CHECK(!result);
+  OV_CHECK(!result, OVGC_RESULT_RULE(as_rgba));
   result = ovgc::rgba_of(*this, ovgc::OnHeap<OvGcRGBAColor>());
 }
 
 OvGcRGBColor& OvGcRGBColor::operator=(const OvGcRGBColor& other) {
-  if (!ovgc::assign_text(get_name(), other.get_name())) return *this;
+  if (!ovgc::assign_text(get_name(), other.get_name(), OVGC_TEXT_RULE(operator=))) return *this;
   r_ = other.r_;
   g_ = other.g_;
   b_ = other.b_;

@@ -81,8 +81,9 @@ OvGcColorValue OvGc_to_space(const OvGcColorValue& value, OvGcSpace space) noexc
   out.alpha = value.alpha;
   out.missing = value.missing & OVGC_MISSING_ALPHA;
   present(value, out.c);
-  if (ovgc::space::run(ovgc::space::path(value.space, space), out.c))
-    out.missing |= 1u << OvGc_space_hue(space);
+  const bool powerless = ovgc::space::run(ovgc::space::path(value.space, space), out.c);
+  const int hue = OvGc_space_hue(space);
+  if (powerless && hue >= 0) out.missing |= 1u << hue;
   return out;
 }
 

@@ -81,15 +81,27 @@ bool is_exactly(const U& object) noexcept {
   return &typeid(object) == &typeid(T);
 }
 
+/// What the library's checks require, as the caller of `function` sees it; each check
+/// names its own.
+#define OVGC_RESULT_RULE(function) \
+#function ": the result pointer must be null on entry; it was overwritten"
+#define OVGC_TEXT_RULE(function) \
+#function ": memory ran out for a copy of the text; the text assigned to stays as it was"
+#define OVGC_CONVERSION_RULE(function, outcome)                                         \
+#function                                                                             \
+      ": the other colour could not be converted into this colour's model (memory ran " \
+      "out); " outcome
+
 /// Text assignment that never throws: when memory for the text runs out, the check fails
-/// and `to` keeps its text. Gives whether `to` took the new text.
+/// with `rule` (an OVGC_TEXT_RULE) and `to` keeps its text. Gives whether `to` took the new
+/// text.
 template <class Text>
-bool assign_text(OvString& to, const Text& from) noexcept {
+bool assign_text(OvString& to, const Text& from, const char* rule) noexcept {
   try {
     to = from;
     return true;
   } catch (const std::bad_alloc&) {
-    OV_CHECK(false);
+    OV_CHECK(false, rule);
     return false;
   }
 }

@@ -154,6 +154,7 @@ class AllocationFailure : public HookTest {
                        target->set_name("a name too long for any short-string buffer");
                        const bool failed = f.disarm();
                        EXPECT_EQ(calls, failed ? 1 : 0);
+                       EXPECT_EQ(last_function(), failed ? "set_name" : "");
                        EXPECT_EQ(same(*target, a), failed);
                      }});
     for (const OvGcColor* b : others)
@@ -170,6 +171,7 @@ class AllocationFailure : public HookTest {
                        *target = b;
                        const bool failed = f.disarm();
                        EXPECT_EQ(calls, failed ? 1 : 0);
+                       EXPECT_EQ(last_function(), failed ? "operator=" : "");
                        EXPECT_TRUE(same(*target, failed ? a : *want));
                      }});
     rows_.push_back({who + " comparison", [&a, &b](Fault& f) {
@@ -178,6 +180,7 @@ class AllocationFailure : public HookTest {
                        const bool got = a.is_equal_to(b, 0.5);
                        const bool failed = f.disarm();
                        EXPECT_EQ(calls, failed ? 1 : 0);
+                       EXPECT_EQ(last_function(), failed ? "is_equal_to" : "");
                        EXPECT_EQ(got, failed ? false : want);
                      }});
   }
@@ -366,6 +369,7 @@ TEST_F(AllocationFailure, EveryAllocationStepFailsCleanly) {
       ASSERT_LT(at, 100) << "the operation never completes";
       const long before = live_blocks;
       calls = 0;
+      last_rule = nullptr;
       Fault fault{at};
       EXPECT_NO_THROW(row.run(fault));
       EXPECT_EQ(live_blocks, before);

@@ -179,14 +179,14 @@ TEST(OvAssert, FailedCheckCallsHookWithPlace) {
     ++calls;
     line = l;
   };
-  OV_CHECK(1 + 1 == 2);
+  OV_CHECK(1 + 1 == 2, "sum: two");
   EXPECT_EQ(calls, 0);
   const int expected_line = __LINE__ + 1;
-  OV_CHECK(1 + 1 == 3);
+  OV_CHECK(1 + 1 == 3, "sum: three");
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(line, expected_line);
   qrv_assertion_handler = nullptr;
-  OV_CHECK(false);
+  OV_CHECK(false, "none: no hook");
   qrv_assertion_handler = saved;
   EXPECT_EQ(calls, 1);
 }
@@ -213,13 +213,31 @@ TEST(OvString, WorksWithStdStringAndStringView) {
   EXPECT_EQ(out.str(), std::string("a\0b|x", 5));
 }
 
-TEST(OvAssert, ReadyHandlerWritesFileAndLineToStandardError) {
+TEST(OvAssert, ReadyHandlerWritesTheBrokenRuleOrElseTheFileAndLine) {
   const QrvAssertionHandler saved = qrv_assertion_handler;
   qrv_assertion_handler = Ov_StderrAssertionHandler;
   ::testing::internal::CaptureStderr();
+  OV_CHECK(false, "as_rgb: the result pointer must be null on entry; it was overwritten");
   const int line = __LINE__ + 1;
-  OV_CHECK(false);
+  Ov_ReportFailedCheck(__FILE__, line);
   const std::string said = ::testing::internal::GetCapturedStderr();
   qrv_assertion_handler = saved;
-  EXPECT_EQ(said, std::string(__FILE__) + ":" + std::to_string(line) + ": check failed\n");
+  EXPECT_EQ(said, "as_rgb: the result pointer must be null on entry; it was overwritten\n" +
+                      std::string(__FILE__) + ":" + std::to_string(line) + ": check failed\n");
+}
+
+TEST(OvAssert, BrokenRuleIsTheInnermostCheckBeingReported) {
+  const QrvAssertionHandler saved = qrv_assertion_handler;
+  static std::string seen;
+  seen.clear();
+  qrv_assertion_handler = [](const char*, int) {
+    seen.append(Ov_BrokenRule()).append("|");
+    if (seen.size() < 8) OV_CHECK(false, "inner");
+    seen.append(Ov_BrokenRule()).append("|");
+  };
+  EXPECT_EQ(Ov_BrokenRule(), nullptr);
+  OV_CHECK(false, "outer");
+  qrv_assertion_handler = saved;
+  EXPECT_EQ(seen, "outer|inner|inner|outer|");
+  EXPECT_EQ(Ov_BrokenRule(), nullptr);
 }

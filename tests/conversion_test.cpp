@@ -275,16 +275,18 @@ TEST_F(CrossModel, NonNullOutParameterIsReportedAndOverwritten) {
     Conversion conversion;
     int reports;
     const char* file;
+    const char* function;
   } rows[] = {
-      {rgb, &OvGcColor::as_hls, 1, "ovgcrgbcolor.cpp"},
-      {rgb, &OvGcColor::as_rgb, 1, "ovgcrgbcolor.cpp"},
-      {rgb, &OvGcColor::as_rgba, 1, "ovgcrgbcolor.cpp"},
-      {rgba, &OvGcColor::as_hls, 1, "ovgcrgbacolor.cpp"},  // once, not again in the second step
-      {rgba, &OvGcColor::as_rgb, 1, "ovgcrgbacolor.cpp"},
-      {rgba, &OvGcColor::as_rgba, 1, "ovgcrgbacolor.cpp"},
-      {hls, &OvGcColor::as_hls, 1, "ovgchlscolor.cpp"},
-      {hls, &OvGcColor::as_rgb, 1, "ovgchlscolor.cpp"},
-      {hls, &OvGcColor::as_rgba, 1, "ovgchlscolor.cpp"},
+      {rgb, &OvGcColor::as_hls, 1, "ovgcrgbcolor.cpp", "as_hls"},
+      {rgb, &OvGcColor::as_rgb, 1, "ovgcrgbcolor.cpp", "as_rgb"},
+      {rgb, &OvGcColor::as_rgba, 1, "ovgcrgbcolor.cpp", "as_rgba"},
+      // once, not again in the second step
+      {rgba, &OvGcColor::as_hls, 1, "ovgcrgbacolor.cpp", "as_hls"},
+      {rgba, &OvGcColor::as_rgb, 1, "ovgcrgbacolor.cpp", "as_rgb"},
+      {rgba, &OvGcColor::as_rgba, 1, "ovgcrgbacolor.cpp", "as_rgba"},
+      {hls, &OvGcColor::as_hls, 1, "ovgchlscolor.cpp", "as_hls"},
+      {hls, &OvGcColor::as_rgb, 1, "ovgchlscolor.cpp", "as_rgb"},
+      {hls, &OvGcColor::as_rgba, 1, "ovgchlscolor.cpp", "as_rgba"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(&r - rows);
@@ -297,6 +299,9 @@ TEST_F(CrossModel, NonNullOutParameterIsReportedAndOverwritten) {
     EXPECT_NE(result, nullptr);
     EXPECT_NE(std::string(last_file).find(r.file), std::string::npos) << last_file;
     EXPECT_GT(last_line, 0);
+    EXPECT_EQ(
+        std::string(last_rule),
+        std::string(r.function) + ": the result pointer must be null on entry; it was overwritten");
     delete result;
   }
   calls = 0;

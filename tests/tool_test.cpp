@@ -176,7 +176,7 @@ TEST(Tool, UsageErrorsAndHelp) {
       {"dump material extra", "ovgc: dump material: cannot place 'extra'\n"},
       {"dump --name x material", "ovgc: --name goes with a colour\n"},
       {"mtl --write=yes x.mtl", "ovgc: --write takes no value, in '--write=yes'\n"},
-      {"mtl --write --level 2 x.mtl", "ovgc: --write writes the file; it takes no --level\n"},
+      {"mtl --write --level 2 x.mtl", "ovgc: give one of --dump, --json and --write\n"},
       {"mtl a.mtl b.mtl", "ovgc: mtl takes one file; cannot place 'b.mtl'\n"},
       {"mtl", "ovgc: mtl needs a file (- for standard input)\n"},
       {"convert --to", "ovgc: --to needs a value\n"},
@@ -193,13 +193,13 @@ TEST(Tool, UsageErrorsAndHelp) {
     const char* args;
     const char* example;
   } helps[] = {
-      {"--help", "ovgc mtl scene.mtl --level 2\n"},
+      {"--help", "ovgc mtl scene.mtl\n"},
       {"-h", "ovgc compare rgb 1 0 0 -- hls 0 0.5 1\n"},
       {"convert --help", "\nexample: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"},
       {"convert --to hls rgb 1 0 0 -h", "\nexample: ovgc convert"},
       {"compare -h", "\nexample: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n"},
       {"dump --help", "\nexample: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n"},
-      {"mtl x.mtl --help", "\nexample: ovgc mtl scene.mtl --level 2\n"},
+      {"mtl x.mtl --help", "\nexample: ovgc mtl scene.mtl\n"},
   };
   for (const auto& h : helps) {
     SCOPED_TRACE(h.args);
@@ -385,13 +385,25 @@ TEST(Tool, AClosedPipeStopsAStreamingCommand) {
   for (int i = 0; i < 200000; ++i) palette += "rgb 1 0.5 0\n";
   const std::string stem = temp_path("pipe");
   std::ofstream(stem + ".in") << palette;
-  // With SIGPIPE ignored the write fails with EPIPE, which must end the run.
-  const std::string command = "(trap '' PIPE; '" + std::string(OVGC_TOOL) +
-                              "' convert --to hls <'" + stem + ".in' 2>'" + stem +
-                              ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(slurp(stem + ".status"), "3\n");
-  EXPECT_EQ(slurp(stem + ".err"), "ovgc: cannot write standard output: Broken pipe\n");
+  // SIGPIPE kills the program, as the shell says with 128 + 13; where it is ignored, the
+  // write fails with EPIPE, which must end the run.
+  const struct {
+    const char* trap;
+    const char* status;
+    const char* err;
+  } rows[] = {
+      {"trap - PIPE", "141\n", ""},
+      {"trap '' PIPE", "3\n", "ovgc: cannot write standard output: Broken pipe\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.trap);
+    const std::string command = "(" + std::string(r.trap) + "; '" + OVGC_TOOL +
+                                "' convert --to hls <'" + stem + ".in' 2>'" + stem +
+                                ".err'; echo $? >'" + stem + ".status') | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(stem + ".status"), r.status);
+    EXPECT_EQ(slurp(stem + ".err"), r.err);
+  }
 }
 
 TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
@@ -482,14 +494,14 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
   const std::string count = out + ".count";
   const auto blocks = [&](const std::string& command) {
-    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
-              command.empty() ? 2 : 0);
+    EXPECT_EQ(run(command, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
     return std::stol(slurp(count));
   };
-  // The libraries' own start-up, before the program runs, is left out of the sweep.
-  const long start = blocks("");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.command);
+    // The libraries' own start-up is left out of the sweep: the program's, and the loading
+    // of the command's module with the libraries it needs, which its help runs as far.
+    const long start = blocks(row.command + " --help");
     const long end = blocks(row.command);
     const long step = std::max(1L, (end - start) / 16);
     for (long limit = start; limit < end - 1; limit += step) {
@@ -512,6 +524,85 @@ TEST(Tool, EveryCommandRunsOutOfMemoryWithItsOwnStatus) {
     std::remove((out + extension).c_str());
 }
 #endif
+
+#ifdef OVGC_HAVE_PREVIEW
+TEST(Tool, LightCommandsLoadNeitherTheAssetNorThePreviewLibrary) {
+  const struct {
+    const char* args;
+    bool heavy;
+  } rows[] = {
+      {"--version", false},
+      {"convert --to hls rgb 1 0.5 0", false},
+      {"compare rgb 1 0 0 -- hls 0 0.5 1", false},
+      {"dump material", false},
+      {"--help", true},  // it lists the module's commands with the others
+      {"preview --help", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    // The dynamic loader lists each library as it initialises it.
+    const Outcome got = run(r.args, "", "LD_DEBUG=libs");
+    EXPECT_EQ(got.status, 0);
+    for (const char* library : {"/libovgcpreview.so", "/libcairo.so", "/libfontconfig.so"})
+      EXPECT_EQ(got.err.find(library) != std::string::npos, r.heavy) << library;
+  }
+}
+
+TEST(Tool, ACommandWhoseModuleIsMissingSaysSo) {
+  // The program alone, away from its module.
+  const std::string copy = temp_path("ovgc");
+  ASSERT_EQ(std::system(("cp '" + std::string(OVGC_TOOL) + "' '" + copy + "'").c_str()), 0);
+  const std::string err = copy + ".err";
+  const int raw = std::system(("'" + copy + "' preview --help 2>'" + err + "' >/dev/null").c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(slurp(err).rfind("ovgc: preview is not built: its module cannot be loaded: ", 0), 0u)
+      << slurp(err);
+  // The other commands do not miss it.
+  ASSERT_EQ(std::system(("'" + copy + "' convert --to hls rgb 1 0.5 0 >'" + err + "'").c_str()), 0);
+  EXPECT_EQ(slurp(err), "hls 30 0.5 1\n");
+  std::remove(copy.c_str());
+  std::remove(err.c_str());
+}
+#endif
+
+TEST(Tool, ManualPageHoldsTheHelpOfEveryCommand) {
+  const Outcome page = run("--man");
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.out.rfind(".TH OVGC 1 ", 0), 0u);
+  for (const char* command : {"convert", "compare", "dump", "mtl"}) {
+    SCOPED_TRACE(command);
+    const std::string help = run(std::string(command) + " --help").out;
+    const std::string first_line = help.substr(0, help.find('\n') + 1);
+    EXPECT_NE(page.out.find(".SS " + std::string(command) + "\n.nf\n" + first_line),
+              std::string::npos);
+  }
+}
+
+TEST(Tool, BashCompletionOffersCommandsAndOptionsFromTheHelp) {
+  const struct {
+    const char* words;
+    const char* offered;
+  } rows[] = {
+      {"co", "compare convert\n"},
+      {"convert --l", "--linear\n"},
+      {"--v", "--version\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.words);
+    const std::string out = temp_path("completion");
+    const std::string script = std::string("source '") + OVGC_COMPLETION + "'; COMP_WORDS=('" +
+                               OVGC_TOOL + "' " + r.words +
+                               "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ovgc; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
+    std::ofstream(out + ".sh") << script;
+    ASSERT_EQ(std::system(("bash '" + out + ".sh' >'" + out + "'").c_str()), 0);
+    std::string got = slurp(out);
+    if (!got.empty() && got.back() == ' ') got.back() = '\n';
+    EXPECT_EQ(got, r.offered);
+    std::remove(out.c_str());
+    std::remove((out + ".sh").c_str());
+  }
+}
 
 TEST(Tool, NamesKeepEveryByteOnOneLine) {
   const Outcome zero = run("convert --to hls", std::string("rgb 1 0 0 --name a\0b\n", 22));
@@ -589,13 +680,14 @@ TEST(Tool, DiffsMaterialFiles) {
   text.replace(text.find("Ns 10"), 5, "Ns 11");
   std::ofstream(changed, std::ios::binary) << text;
   expect_run("mtl --diff '" + cornell + "' '" + cornell + "'", "", "", 0);
+  const std::string light = "changed 'light' (" + cornell + " 7, " + changed +
+                            " 7)\n  is emitting light: on -> off\n"
+                            "  emissive color: #ffffff 1 1 1 1 -> #000000 0 0 0 1\n";
   const Outcome got = run("mtl --diff '" + cornell + "' '" + changed + "'");
-  EXPECT_EQ(got.out,
-            "material 0 'leftWall': shininess\n"
-            "material 7 'light': is emitting light, emissive color\n");
+  EXPECT_EQ(got.out, "changed 'leftWall' (" + cornell + " 0, " + changed +
+                         " 0)\n  shininess: 1.28 -> 1.408\n" + light);
   EXPECT_EQ(got.status, 1);
-  expect_run("mtl --diff --tolerance 0.2 '" + cornell + "' '" + changed + "'",
-             "material 7 'light': is emitting light, emissive color\n", "", 1);
+  expect_run("mtl --diff --tolerance 0.2 '" + cornell + "' '" + changed + "'", light, "", 1);
   expect_run("mtl --diff '" + cornell + "'", "", "ovgc: mtl --diff takes two files\n", 2);
   EXPECT_EQ(run("mtl --diff '" + cornell + "' /nonexistent.mtl").status, 3);
   // A file is the same as itself, also read from standard input.
@@ -623,7 +715,9 @@ TEST(Tool, DiffsShowNamesEscapedOnOneLine) {
   std::ofstream(b, std::ios::binary) << "newmtl \x1b[2J\xc2\x9b"
                                         "1m\x07\nNs 2\n";
   expect_run("mtl --diff '" + a + "' '" + b + "'",
-             "material 0 '\\x1b[2J\\xc2\\x9b1m\\x07': shininess\n", "", 1);
+             "changed '\\x1b[2J\\xc2\\x9b1m\\x07' (" + a + " 0, " + b +
+                 " 0)\n  shininess: 0.128 -> 0.256\n",
+             "", 1);
 }
 
 #ifdef OVGC_ASSET_MODELS
@@ -647,12 +741,21 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   EXPECT_EQ(run("mtl --write '" + written + "'").out, mtl.out);  // a material library as it is
   expect_run("materials --diff " + box + " " + box, "", dumped.err + dumped.err, 0);
   const Outcome differ = run("materials --diff " + box + " " + binary);
-  EXPECT_EQ(differ.out, "material 0 'Texture': texture filename\n");
+  EXPECT_NE(differ.out.find("\n  texture filename: 'CesiumLogoFlat.png' -> 'BoxTextured.glb#0'\n"),
+            std::string::npos)
+      << differ.out;
   EXPECT_EQ(differ.status, 1);
   EXPECT_EQ(run("materials /nonexistent.gltf").status, 3);
-  const Outcome unknown = run(std::string("materials '") + OVGC_TEST_DATA + "/mtl/ship.mtl'");
-  EXPECT_NE(unknown.err.find("error: cannot read"), std::string::npos);
-  EXPECT_EQ(unknown.status, 2);
+  // A material file is read by the material reader, as mtl reads it.
+  const std::string ship = std::string("'") + OVGC_TEST_DATA + "/mtl/ship.mtl'";
+  const Outcome listed = run("materials " + ship);
+  EXPECT_EQ(listed.out, run("mtl " + ship).out);
+  EXPECT_EQ(listed.status, 0);
+  const Outcome listing = run("materials " + box);
+  EXPECT_EQ(listing.out.rfind("material 0 'Texture'\n  diffuse        #ffffff  1 1 1\n", 0), 0u)
+      << listing.out;
+  EXPECT_NE(listing.out.find("  texture        CesiumLogoFlat.png  found: "), std::string::npos)
+      << listing.out;
   const std::string err = temp_path("assets_full.err");
   const int raw = std::system(
       ("'" + std::string(OVGC_TOOL) + "' materials " + box + " >/dev/full 2>'" + err + "'")
@@ -852,3 +955,262 @@ TEST(Tool, PicturesRefuseBadInput) {
   std::remove(full.c_str());
 }
 #endif
+
+namespace {
+
+/// A directory of the test's own holding `files` (name, contents); removed by the caller.
+std::string make_directory(const std::string& what,
+                           const std::vector<std::pair<std::string, std::string>>& files) {
+  const std::string dir = temp_path(what);
+  EXPECT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  for (const auto& [name, contents] : files) std::ofstream(dir + "/" + name) << contents;
+  return dir;
+}
+
+void remove_directory(const std::string& dir) {
+  EXPECT_EQ(std::system(("rm -r '" + dir + "'").c_str()), 0);
+}
+
+}  // namespace
+
+TEST(Tool, ListsEachMaterialInABlock) {
+  const std::string dir =
+      make_directory("listing", {{"crate.mtl",
+                                  "newmtl crate\nKd 1 0.5 0\nNs 100\nd 0.75\nNi 1.5\n"
+                                  "map_Kd wood.png\nmap_Bump -bm 0.5 dents.png\n"
+                                  "newmtl\nnewmtl plain\n"},
+                                 {"wood.png", "pixels"}});
+  const Outcome got = run("mtl '" + dir + "/crate.mtl'");
+  EXPECT_EQ(got.out,
+            "material 0 'crate'\n"
+            "  diffuse        #ff8000  1 0.5 0\n"
+            "  ambient        #000000  0 0 0\n"
+            "  specular       #ffffff  1 1 1\n"
+            "  emissive       #000000  0 0 0\n"
+            "  shininess      12.8  transparency 0.25  refraction 1.5\n"
+            "  texture        wood.png  found: " +
+                dir +
+                "/wood.png\n"
+                "  bump map       dents.png  (intensity 0.5)  missing: " +
+                dir +
+                "/dents.png\n"
+                "\n"
+                "material 1 'plain'\n"
+                "  diffuse        #999999  0.6 0.6 0.6\n"  // no Kd: the neutral grey
+                "  ambient        #000000  0 0 0\n"
+                "  specular       #ffffff  1 1 1\n"
+                "  emissive       #000000  0 0 0\n"
+                "  shininess      20  transparency 0  refraction 1\n"
+                "\n");
+  EXPECT_NE(got.err.find(":8: error: newmtl without a name"), std::string::npos) << got.err;
+  EXPECT_EQ(got.status, 2);
+  remove_directory(dir);
+}
+
+TEST(Tool, ShowsMaterialsEachWayAsked) {
+  const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
+  const struct {
+    std::string args;
+    const char* starts;
+  } rows[] = {
+      {"mtl --dump 2 " + file, "OvGcRGBAMaterial\n  diffuse color          : \n"},
+      {"mtl --level 2 " + file, "OvGcRGBAMaterial\n  diffuse color          : \n"},
+      {"mtl --dump=1 " + file, ""},
+      {"mtl --json " + file, "{\n  \"file\": "},
+      {"mtl --write " + file, "newmtl Blue\nNs 96.078431\n"},
+      {"mtl " + file, "material 0 'Blue'\n  diffuse        #0000a3  0 0 0.64\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_EQ(got.out.substr(0, std::string(r.starts).size()), r.starts);
+    EXPECT_EQ(got.out.empty(), r.starts[0] == '\0');
+    EXPECT_EQ(got.status, 0);
+  }
+  expect_run("mtl --json --write " + file, "", "ovgc: give one of --dump, --json and --write\n", 2);
+}
+
+TEST(Tool, WritesValuesAsTheFileWroteThem) {
+  const struct {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"d 0.3", "d 0.3\n"},  // held as the transparency 1 - 0.3
+      {"d 0.1", "d 0.1\n"},
+      {"Tr 0.7", "d 0.3\n"},               // held as it is, and 1 - 0.3 reads back to it
+      {"Ns 96.078431", "Ns 96.078431\n"},  // held on the material's scale, 128 for 1000
+      {"Ns 333.3", "Ns 333.3\n"},
+      {"Ns 0.001", "Ns 0.001\n"},
+      {"Ni 1.45", "Ni 1.45\n"},
+      {"Kd 0.1 0.2 0.3", "Kd 0.1 0.2 0.3\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.in);
+    const Outcome got = run("mtl --write -", std::string("newmtl m\n") + r.in + "\n");
+    EXPECT_NE(got.out.find(r.out), std::string::npos) << got.out;
+    // Written again, the text is the same.
+    EXPECT_EQ(run("mtl --write -", got.out).out, got.out);
+  }
+}
+
+TEST(Tool, DiffsPairMaterialsByName) {
+  const std::string dir =
+      make_directory("pairs", {{"a.mtl",
+                                "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n"
+                                "newmtl dup\nd 0.5\nnewmtl dup\nd 0.25\nnewmtl gone\n"},
+                               {"b.mtl",
+                                "newmtl blue\nKd 0 0 1\nnewmtl red\nKd 1 0 0.001\n"
+                                "newmtl dup\nd 0.5\nnewmtl dup\nd 0.2\nnewmtl new\n"},
+                               {"c.mtl",
+                                "newmtl blue\nKd 0 0 1\nnewmtl dup\nd 0.5\nnewmtl red\nKd 1 0 0\n"
+                                "newmtl gone\nnewmtl dup\nd 0.25\n"}});
+  const std::string a = dir + "/a.mtl", b = dir + "/b.mtl", c = dir + "/c.mtl";
+  const std::string changed_red = "changed 'red' (" + a + " 0, " + b +
+                                  " 1)\n  diffuse color: #ff0000 1 0 0 1 -> #ff0000 1 0 0.001 1\n";
+  const std::string rest = "changed 'dup' (" + a + " 3, " + b +
+                           " 3), paired by position\n  transparency: 0.75 -> 0.8\n"
+                           "removed 'gone' (" +
+                           a + " 4)\nadded 'new' (" + b + " 4)\n";
+  const struct {
+    std::string args, out;
+    int status;
+  } rows[] = {
+      {"mtl --diff '" + a + "' '" + b + "'", changed_red + rest, 1},
+      {"mtl --diff --tolerance 0.01 '" + a + "' '" + b + "'", rest, 1},
+      {"mtl --diff --tolerance 0.1 '" + a + "' '" + b + "'",
+       "removed 'gone' (" + a + " 4)\nadded 'new' (" + b + " 4)\n", 1},
+      {"mtl --diff '" + a + "' '" + c + "'", "", 0},  // the same materials in another order
+  };
+  for (const auto& r : rows) expect_run(r.args, r.out, "", r.status);
+  const Outcome json = run("mtl --diff --json '" + a + "' '" + c + "'");
+  EXPECT_NE(json.out.find("\"materials\": [],\n  \"equal\": true\n}\n"), std::string::npos)
+      << json.out;
+  EXPECT_EQ(json.status, 0);
+  remove_directory(dir);
+}
+
+TEST(Tool, FollowsTheUsualCommandLineConventions) {
+  const struct {
+    const char* args;
+    const char* out;
+    const char* err;
+    int status;
+  } rows[] = {
+      {"-V", "ovgc 1.0.0\n", "", 0},
+      {"conver --to hls red", "", "ovgc: unknown command 'conver' (did you mean 'convert'?)\n", 2},
+      {"hlep", "", "ovgc: unknown command 'hlep' (did you mean 'help'?)\n", 2},
+      {"help paint", "", "ovgc: unknown command 'paint' (try ovgc --help)\n", 2},
+      {"mtl --jsn x.mtl", "", "ovgc: unknown option '--jsn' (did you mean '--json'?)\n", 2},
+      {"convert --to hex skyblu", "",
+       "ovgc: 'skyblu' is not a colour (expected rgb, rgba or hls and components, #hex, rgb(), "
+       "hsl() or a CSS colour name) (did you mean 'skyblue'?)\n",
+       2},
+      {"convert --to hx red", "",
+       "ovgc: unknown model 'hx' (did you mean 'hex'?) (expected rgb, rgba, hls, hex, css-rgb, "
+       "css-hsl or css-name)\n",
+       2},
+      {"convert --to HEX SkyBlue", "#87ceeb\n", "", 0},
+      {"convert --to Css-Name '#87ceeb'", "skyblue\n", "", 0},
+      {"convert --to hex red -o -", "#ff0000\n", "", 0},
+      {"convert --to hex red -q --verbose", "", "ovgc: --quiet and --verbose: give one\n", 2},
+  };
+  for (const auto& r : rows) expect_run(r.args, r.out, r.err, r.status);
+  const struct {
+    const char* args;
+    const char* same_as;
+  } helps[] = {{"help", "--help"}, {"help compare", "compare --help"}};
+  for (const auto& h : helps) {
+    SCOPED_TRACE(h.args);
+    const Outcome got = run(h.args);
+    EXPECT_EQ(got.out, run(h.same_as).out);
+    EXPECT_EQ(got.status, 0);
+  }
+}
+
+TEST(Tool, WritesOutputToAFileNamedByOutput) {
+  const std::string ship = std::string(OVGC_TEST_DATA) + "/mtl/ship.mtl";
+  const std::string dir = make_directory("output", {{"kept.mtl", "precious"}});
+  const std::string out = dir + "/out.mtl";
+  for (const char* option : {"-o ", "--output ", "--output="}) {
+    SCOPED_TRACE(option);
+    std::remove(out.c_str());
+    const Outcome got = run("mtl --write '" + ship + "' -q " + option + "'" + out + "'");
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");  // the warnings about Tf, quieted
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(slurp(out), run("mtl --write '" + ship + "'").out);
+  }
+  // An output that is also an input is refused, the file left as it was.
+  const Outcome same = run("mtl --write '" + dir + "/kept.mtl' -o '" + dir + "/./kept.mtl'");
+  EXPECT_NE(same.err.find("which mtl reads; give the output another name"), std::string::npos)
+      << same.err;
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(run("mtl --write - -o '" + dir + "/kept.mtl'", "", "", dir + "/kept.mtl").status, 2);
+  EXPECT_EQ(slurp(dir + "/kept.mtl"), "precious");
+  // A read that fails leaves the file that was to be replaced as it was.
+  EXPECT_EQ(run("mtl --write /nonexistent.mtl -o '" + dir + "/kept.mtl'").status, 3);
+  EXPECT_EQ(slurp(dir + "/kept.mtl"), "precious");
+  EXPECT_EQ(run("convert --to hex red -o /nonexistent/out.txt").status, 3);
+  remove_directory(dir);
+}
+
+TEST(Tool, SaysAFewDiagnosticsOfEachKind) {
+  std::string file = "newmtl m\n";
+  for (int i = 0; i < 8; ++i) file += "Tf 1 1 1\n";
+  file += "Pr 0.5\n";
+  const Outcome capped = run("mtl --write -", file);
+  std::string said;
+  for (int line = 2; line <= 6; ++line)
+    said += "ovgc: <stdin>:" + std::to_string(line) +
+            ": warning: 'Tf' cannot be held by the material, skipped\n";
+  said += "ovgc: <stdin>:10: warning: 'Pr' cannot be held by the material, skipped\n";
+  EXPECT_EQ(capped.err, said +
+                            "ovgc: <stdin>: 3 more warnings: 'Tf' cannot be held by the "
+                            "material, skipped (--verbose shows them all)\n");
+  EXPECT_EQ(capped.status, 0);
+  const Outcome all = run("mtl --write - --verbose", file);
+  EXPECT_NE(all.err.find("<stdin>:9: warning: 'Tf'"), std::string::npos) << all.err;
+  EXPECT_EQ(all.err.find("more warnings"), std::string::npos);
+  EXPECT_EQ(run("mtl --write - -q", file).err, "");
+  // A file with errors before its first material is no material library.
+  const Outcome obj = run("mtl -", "mtllib x.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1 2 3\n");
+  EXPECT_EQ(obj.out, "");
+  EXPECT_NE(obj.err.find("ovgc: '<stdin>' is not a material library (5 errors before its first "
+                         "newmtl); ovgc materials reads OBJ files and other assets\n"),
+            std::string::npos)
+      << obj.err;
+  EXPECT_EQ(obj.status, 2);
+}
+
+TEST(Tool, JsonDocumentsFollowTheirSchema) {
+  const std::string data = OVGC_TEST_DATA;
+  const std::string cornell = "'" + data + "/mtl/CornellBox-Original.mtl'";
+  std::vector<std::string> commands = {
+      "mtl --json " + cornell,
+      "mtl --json '" + data + "/mtl/sponza.mtl'",
+      "mtl --diff --json " + cornell + " '" + data + "/mtl/sponza.mtl'",
+      "convert --to hls --json rgb 1 0.5 0",
+      "convert --to hex --json < '" + data + "/../../examples/palette.txt'",
+      "compare --json red -- '#fe0000'",
+  };
+#ifdef OVGC_ASSET_MODELS
+  commands.push_back(std::string("materials --json '") + OVGC_ASSET_MODELS +
+                     "/glTF2/BoxTextured-glTF/BoxTextured.gltf'");
+#endif
+  std::string files;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(commands[i]);
+    const std::string path = temp_path(std::to_string(i) + ".json");
+    const std::string command =
+        "'" + std::string(OVGC_TOOL) + "' " + commands[i] + " >'" + path + "' 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) <= 2);
+    files += " '" + path + "'";
+  }
+  const int raw = std::system(("/usr/bin/python3 '" + data + "/../validate_json.py' '" + data +
+                               "/../../docs/ovgc.schema.json'" + files)
+                                  .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  if (WEXITSTATUS(raw) == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+}

@@ -48,7 +48,13 @@ extern "C" void* malloc(size_t size) {
 template <class Result, class... Args>
 Result spared(const char* name, Args... args) {
   ++sparing;
-  const auto real = reinterpret_cast<Result (*)(Args...)>(dlsym(RTLD_NEXT, name));
+  // Fontconfig comes after this library in the global scope, or, loaded late with the
+  // program's module, in that module's scope only.
+  void* found = dlsym(RTLD_NEXT, name);
+  if (!found)
+    if (void* fontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD))
+      found = dlsym(fontconfig, name);
+  const auto real = reinterpret_cast<Result (*)(Args...)>(found);
   struct Done {
     ~Done() { --sparing; }
   } done;

@@ -28,9 +28,9 @@ Outcome parse_integer(const Arguments& parsed, const char* name, long lowest, lo
   return bad_input(std::string(name) + ": '" + *given + "' " + expected);
 }
 
-Outcome parse_level(const Arguments& parsed, int& level) {
+Outcome parse_level(const Arguments& parsed, const char* name, int& level) {
   long value = level;
-  Outcome refused = parse_integer(parsed, "--level", INT_MIN, INT_MAX, value, "is not an integer");
+  Outcome refused = parse_integer(parsed, name, INT_MIN, INT_MAX, value, "is not an integer");
   level = static_cast<int>(value);
   return refused;
 }
@@ -52,6 +52,8 @@ std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
   for (const std::string& word : words) text.append(text.empty() ? "" : " ").append(word);
   std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
   if (!color && error.empty()) error = "out of memory";
+  if (const std::string near = color ? "" : color_name_near(text); !near.empty())
+    error.append(" (did you mean '").append(near).append("'?)");
   if (!color || !parsed) return color;
   if (const std::string* name = parsed->value("--name")) color->set_name(OvString(*name));
   return color;

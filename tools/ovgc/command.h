@@ -33,9 +33,13 @@ Outcome io_failure(const std::string& what, int error);
 /// The failure of standard output, with errno as the failed write set it.
 Outcome output_failure();
 
+/// Marks a command that lives in the program's module (see loaded).
+struct InModule {};
+
 /// One command: its name, its line in the program's help (a summary and an example), its
 /// help text and options, and what it does with the arguments parsed by those options.
-/// `run` is null where the library it needs was not built; `missing` then says why.
+/// `run` is null where the library it needs was not built, `missing` then saying why, and
+/// in the table's entry of a command that lives in the module.
 struct Command {
   const char* name;
   const char* summary = nullptr;
@@ -45,6 +49,7 @@ struct Command {
   std::size_t option_count = 0;
   Outcome (*run)(const Arguments& parsed) = nullptr;
   const char* missing = nullptr;
+  bool in_module = false;
 
   template <std::size_t N>
   constexpr Command(const char* name, const char* summary, const char* example, const char* usage,
@@ -58,13 +63,22 @@ struct Command {
         run(run) {}
   /// A command whose library was not built.
   constexpr Command(const char* name, const char* missing) : name(name), missing(missing) {}
+  /// The table's entry of a command of the module.
+  constexpr Command(const char* name, InModule) : name(name), in_module(true) {}
 };
 
 /// Every command, in the order of the program's help.
 const std::vector<const Command*>& commands();
 
-/// --level N, `level` staying as it is when it is not given.
-Outcome parse_level(const Arguments& parsed, int& level);
+/// The command that an entry of the table stands for: the entry itself, or for a command
+/// of the module, the module's command, the module loaded on first use (with the asset and
+/// preview libraries it needs, which the other commands never load). Where the module
+/// cannot be loaded, a command that is not built and says why.
+const Command& loaded(const Command& entry);
+
+/// The dump level of option `name` (--level, or --dump), `level` staying as it is when it
+/// is not given.
+Outcome parse_level(const Arguments& parsed, const char* name, int& level);
 
 /// --tolerance T, the default one when it is not given. Comparisons are strict (a
 /// difference equal to the tolerance counts), so a tolerance of 0 or below is refused.

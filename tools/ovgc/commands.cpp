@@ -1,30 +1,86 @@
 // The table of the program's commands: the dispatcher, the help and the commands whose
-// library was not built all read it.
+// library was not built all read it. The commands that need the asset or the preview
+// library live in a module of their own, ovgc-commands.so, which is loaded when one of them
+// runs, so that the others start without those libraries and what they load in turn.
 
 #include "command.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <deque>
+#include <string>
 
 namespace tool {
 
 extern const Command kConvert, kCompare, kDump, kMtl;
 
+namespace {
+
 #ifdef OVGC_HAVE_ASSETS
-extern const Command kMaterials;
+const Command kMaterials("materials", InModule{});
 #else
 const Command kMaterials("materials", "Assimp was not found (Debian: libassimp-dev)");
 #endif
 
 #ifdef OVGC_HAVE_PREVIEW
-extern const Command kPreview, kSwatch;
+const Command kPreview("preview", InModule{});
+const Command kSwatch("swatch", InModule{});
 #else
 constexpr const char* kNoPreview = "Cairo or stb was not found (Debian: libcairo2-dev libstb-dev)";
 const Command kPreview("preview", kNoPreview);
 const Command kSwatch("swatch", kNoPreview);
 #endif
 
+#ifdef OVGC_MODULE
+/// The directory of the running program, with its slash; empty where the system does not
+/// say.
+std::string program_directory() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
+  const std::string program(path, static_cast<std::size_t>(length));
+  return program.substr(0, program.find_last_of('/') + 1);
+}
+
+using Lookup = const Command* (*)(const char* name);
+
+/// The module's lookup, the module loaded from OVGC_MODULE, a path from the program's
+/// directory that holds in the build tree as in an installed one; null with `failure` set
+/// when it cannot be loaded.
+Lookup open_module(std::string& failure) {
+  const std::string path = program_directory() + OVGC_MODULE;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept until the program ends
+  if (void* lookup = module ? dlsym(module, "ovgc_module_command") : nullptr)
+    return reinterpret_cast<Lookup>(lookup);
+  const char* error = dlerror();
+  failure = "its module cannot be loaded: " + std::string(error ? error : path);
+  return nullptr;
+}
+#endif
+
+}  // namespace
+
 const std::vector<const Command*>& commands() {
   static const std::vector<const Command*> all = {&kConvert,   &kCompare, &kDump,  &kMtl,
                                                   &kMaterials, &kPreview, &kSwatch};
   return all;
+}
+
+const Command& loaded(const Command& entry) {
+#ifdef OVGC_MODULE
+  if (!entry.in_module) return entry;
+  static std::string failure;
+  static const Lookup lookup = open_module(failure);
+  if (lookup)
+    if (const Command* command = lookup(entry.name)) return *command;
+  static std::deque<Command> unloaded;  // one for each entry asked for, which never moves
+  return unloaded.emplace_back(entry.name,
+                               failure.empty() ? "the module does not hold it" : failure.c_str());
+#else
+  return entry;  // without a module, no entry stands for another command
+#endif
 }
 
 }  // namespace tool

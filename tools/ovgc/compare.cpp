@@ -1,24 +1,28 @@
 // ovgc compare: two colours, within a tolerance.
 
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include <ovgcnotation.h>
+
 #include "command.h"
+#include "json.h"
 #include "output.h"
 
 namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc compare [--tolerance T] COLOUR -- COLOUR\n"
+    "usage: ovgc compare [--tolerance T] [--json] COLOUR -- COLOUR\n"
     "\n"
     "Compares the first colour with the second as the first one's model does (names take\n"
     "part; the default tolerance is 1e-12). Prints 'equal' and exits 0, or prints\n"
-    "'unequal' and exits 1.\n"
+    "'unequal' and exits 1; --json writes the verdict as a JSON document (docs/json.md).\n"
     "\n"
     "example: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n";
 
-const Option kOptions[] = {{"--tolerance", true}, {"--name", true}};
+const Option kOptions[] = {{"--tolerance", true}, {"--name", true}, {"--json", false}};
 
 Outcome run(const Arguments& parsed) {
   double tolerance = 0;
@@ -31,7 +35,15 @@ Outcome run(const Arguments& parsed) {
   const std::unique_ptr<OvGcColor> b = parse_words(parsed.after_separator, nullptr, error);
   if (!b) return bad_input("second colour: " + error);
   const bool equal = a->is_equal_to(*b, tolerance);
-  if (!write_line(equal ? "equal" : "unequal")) return output_failure();
+  if (parsed.has("--json")) {
+    Json json(std::cout);
+    json.object().key("a").text(OvGc_format_color(*a, OvGcNotation::OWN));
+    json.key("b").text(OvGc_format_color(*b, OvGcNotation::OWN));
+    json.key("tolerance").number(tolerance).key("equal").boolean(equal).end();
+    if (!std::cout) return output_failure();
+  } else if (!write_line(equal ? "equal" : "unequal")) {
+    return output_failure();
+  }
   return {equal ? DONE : UNEQUAL, {}};
 }
 

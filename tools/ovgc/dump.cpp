@@ -24,7 +24,7 @@ const Option kOptions[] = {{"--level", true}, {"--name", true}};
 
 Outcome run(const Arguments& parsed) {
   int level = 3;
-  if (Outcome refused = parse_level(parsed, level); refused.failed()) return refused;
+  if (Outcome refused = parse_level(parsed, "--level", level); refused.failed()) return refused;
   if (parsed.separated) return bad_input("dump takes no --");
   OvJournal journal(std::cout);
   const OvDebug dump_level = static_cast<OvDebug>(level);

@@ -40,6 +40,12 @@ std::string extracted_name(const OvGcAssetImage& image) {
          image.format;
 }
 
+std::vector<std::string> held_names(const OvGcAssetContents& asset) {
+  std::vector<std::string> names;
+  for (const OvGcAssetImage& image : asset.images) names.push_back(image.name);
+  return names;
+}
+
 std::string_view image_bytes(const OvGcAssetContents& asset, std::string_view name) {
   for (const OvGcAssetImage& image : asset.images)
     if (image.name == name) return image.bytes;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ovgcasset.h>
 
@@ -22,6 +23,9 @@ std::string extracted_name(const OvGcAssetImage& image);
 /// those files in every map of the materials that named the images. An image whose file
 /// would be the asset or a texture it names is refused before anything is written.
 Outcome extract_images(OvGcAssetContents& asset, const std::string& path, const std::string& dir);
+
+/// The names of the images of `asset`, as its materials name them.
+std::vector<std::string> held_names(const OvGcAssetContents& asset);
 
 /// The bytes of the image of `asset` that a texture `name` stands for; empty when none.
 std::string_view image_bytes(const OvGcAssetContents& asset, std::string_view name);

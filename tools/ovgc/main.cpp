@@ -3,7 +3,10 @@
 // reads material and asset files, and draws materials and colours. Each command is a file
 // of its own, registered in commands.cpp; this one finds it and ends with its outcome.
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <new>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "command.h"
+#include "man.h"
 #include "output.h"
+#include "ovgcfile.h"
 
 namespace {
 
@@ -31,17 +36,20 @@ const char kUsageStart[] =
 
 const char kUsageEnd[] =
     "\n"
-    "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE.\n"
+    "Options may stand anywhere before --, as --opt VALUE or --opt=VALUE. Every command\n"
+    "takes -o FILE (--output; - for standard output), -q (--quiet: no warnings) and\n"
+    "--verbose (every diagnostic: otherwise a few of each kind, then their count).\n"
     "Exit status: 0 done (compare: equal), 1 unequal, 2 bad usage or input, 3 a read or\n"
     "write failed, 4 out of memory.\n"
-    "ovgc COMMAND --help tells more; ovgc --version gives the version.\n";
+    "ovgc help COMMAND (or ovgc COMMAND --help) tells more; ovgc -V (--version) gives the\n"
+    "version.\n";
 
 /// The program's help: each command that was built, with its summary and an example.
 std::string usage() {
   std::ostringstream text;
   text << kUsageStart << std::left;
-  for (const Command* command : commands())
-    if (command->run)
+  for (const Command* entry : commands())
+    if (const Command* command = &loaded(*entry); command->run)
       text << "  " << std::setw(10) << command->name << std::setw(40) << command->summary
            << command->example << '\n';
   text << kUsageEnd;
@@ -54,8 +62,45 @@ Outcome help(const std::string& text) {
   return std::cout ? Outcome{} : output_failure();
 }
 
+/// True when `command` writes the file of --output itself (a picture), not standard output.
+bool writes_output_itself(const Command& command) {
+  for (std::size_t i = 0; i < command.option_count; ++i)
+    if (std::string(command.options[i].name) == "--output") return true;
+  return false;
+}
+
+/// Runs `command` with standard output going to `path`, through a file written beside it
+/// and put in its place once the command has written everything; `output` is standard
+/// output's block. A file the command reads is never the one written.
+Outcome run_into(const Command& command, const Arguments& parsed, const std::string& path,
+                 BlockOutput& output) {
+  std::vector<std::string> inputs = parsed.files();
+  inputs.emplace_back("/dev/stdin");
+  for (const std::string& input : inputs)
+    if (ovgc::file::same_file(path, input))
+      return bad_input("--output: '" + path + "' is also " +
+                       (input == "/dev/stdin" ? std::string("standard input") : "'" + input + "'") +
+                       ", which " + command.name + " reads; give the output another name");
+  ovgc::file::Replacement file;
+  if (!file.open(path)) return io_failure("cannot create '" + path + "'", errno);
+  if (!output.redirect(fileno(file.stream()))) return output_failure();
+  Outcome outcome = command.run(parsed);
+  errno = 0;
+  std::cout.flush();
+  const bool written = static_cast<bool>(std::cout);
+  const int error = errno;
+  output.redirect(STDOUT_FILENO);
+  std::cout.clear();
+  if (!written) return io_failure("cannot write '" + path + "'", error);
+  // What a failed read or a lack of memory left unfinished never replaces the file.
+  if (outcome.status == IO_FAILURE || outcome.status == OUT_OF_MEMORY) return outcome;
+  if (!file.commit()) return io_failure("cannot write '" + path + "'", errno);
+  return outcome;
+}
+
 /// Runs `command` on `args`, after its options are sorted and its help given.
-Outcome run(const Command& command, const std::vector<std::string>& args) {
+Outcome run(const Command& entry, const std::vector<std::string>& args, BlockOutput& output) {
+  const Command& command = loaded(entry);
   if (!command.run)
     return bad_input(std::string(command.name) + " is not built: " + command.missing);
   Arguments parsed;
@@ -63,29 +108,64 @@ Outcome run(const Command& command, const std::vector<std::string>& args) {
   if (!parse_arguments(args, command.options, command.option_count, parsed, error))
     return bad_input(error);
   if (parsed.help) return help(command.usage);
-  return command.run(parsed);
+  voice().quiet = parsed.has("--quiet");
+  voice().verbose = parsed.has("--verbose");
+  if (voice().quiet && voice().verbose) return bad_input("--quiet and --verbose: give one");
+  const std::string* path = parsed.value("--output");
+  if (!path || *path == "-" || writes_output_itself(command)) return command.run(parsed);
+  return run_into(command, parsed, *path, output);
 }
 
-Outcome dispatch(const std::vector<std::string>& args) {
+/// The command called `name`, or null.
+const Command* find_command(const std::string& name) {
+  for (const Command* command : commands())
+    if (name == command->name) return command;
+  return nullptr;
+}
+
+Outcome unknown_command(const std::string& name) {
+  std::vector<std::string> names = {"help"};
+  for (const Command* command : commands()) names.emplace_back(command->name);
+  const std::string hint = did_you_mean(name, names);
+  return bad_input("unknown command '" + name + "'" +
+                   (hint.empty() ? std::string(" (try ovgc --help)") : hint));
+}
+
+Outcome dispatch(const std::vector<std::string>& args, BlockOutput& output) {
   if (args.empty()) return std::cerr << usage(), Outcome{BAD_INPUT, {}};
   const std::string& name = args[0];
-  if (name == "--help" || name == "-h") return help(usage());
-  if (name == "--version") return std::cout << "ovgc " OVGC_VERSION "\n", Outcome{};
-  for (const Command* command : commands())
-    if (name == command->name) return run(*command, {args.begin() + 1, args.end()});
-  return bad_input("unknown command '" + name + "' (try ovgc --help)");
+  if (name == "--help" || name == "-h" || (name == "help" && args.size() == 1))
+    return help(usage());
+  if (name == "--man") return help(manual(usage()));  // for the build, which installs it
+  if (name == "--version" || name == "-V") return std::cout << "ovgc " OVGC_VERSION "\n", Outcome{};
+  if (name == "help") {
+    if (args.size() > 2) return bad_input("help takes one command; cannot place '" + args[2] + "'");
+    const Command* entry = find_command(args[1]);
+    if (!entry) return unknown_command(args[1]);
+    const Command& command = loaded(*entry);
+    if (!command.run)
+      return bad_input(std::string(command.name) + " is not built: " + command.missing);
+    return help(command.usage);
+  }
+  if (const Command* command = find_command(name))
+    return run(*command, {args.begin() + 1, args.end()}, output);
+  return unknown_command(name);
 }
 
-/// The command line run, with standard output set up in `output`. Memory that runs out
-/// anywhere in it, the streams' set-up included, becomes an outcome here, the one place.
-Outcome run_command_line(int argc, char** argv, std::optional<BlockOutput>& output) noexcept {
+/// The command line run, with standard output and standard error set up in `output` and
+/// `errors`. Memory that runs out anywhere in it, the streams' set-up included, becomes an
+/// outcome here, the one place.
+Outcome run_command_line(int argc, char** argv, std::optional<BlockOutput>& output,
+                         std::optional<BlockOutput>& errors) noexcept {
   try {
     std::ios::sync_with_stdio(false);
-    output.emplace();
-    // Reading standard input flushes nothing: output goes out in blocks, or line by line to
-    // a terminal. Standard error stays tied to standard output, so messages keep their place.
+    output.emplace(std::cout, STDOUT_FILENO);
+    errors.emplace(std::cerr, STDERR_FILENO);
+    // Reading standard input flushes nothing, and neither does a message: both streams go
+    // out in blocks, or line by line to a terminal.
     std::cin.tie(nullptr);
-    return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    std::cerr.tie(nullptr);
+    return dispatch(std::vector<std::string>(argv + 1, argv + argc), *output);
   } catch (const std::bad_alloc&) {
     return {OUT_OF_MEMORY, "out of memory"};  // short enough to be built without allocating
   }
@@ -94,8 +174,9 @@ Outcome run_command_line(int argc, char** argv, std::optional<BlockOutput>& outp
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<BlockOutput> output;  // to the end, so that the last flush goes through it
-  const Outcome outcome = run_command_line(argc, argv, output);
+  // To the end, so that the last flushes go through them.
+  std::optional<BlockOutput> output, errors;
+  const Outcome outcome = run_command_line(argc, argv, output, errors);
   if (!outcome.message.empty()) say(outcome.message);
   if (outcome.status == IO_FAILURE) return outcome.status;
   errno = 0;

@@ -4,12 +4,21 @@
 #include <fstream>
 #include <iostream>
 
-#include <ovgcmaterialdiff.h>
+#include <ovjournal.h>
 
+#include "diff.h"
+#include "listing.h"
 #include "output.h"
 #include "ovgcfile.h"
+#include "ovgctext.h"
 
 namespace tool {
+namespace {
+
+/// The errors before the first material that make a file no material library.
+constexpr long kErrorsOfANonMtl = 5;
+
+}  // namespace
 
 Status status_of(const OvGcDiagnostic& diagnostic) {
   if (diagnostic.kind != OvGcDiagnostic::ERROR) return DONE;
@@ -29,6 +38,24 @@ std::string material_place(const std::string& path, long index, std::string_view
   return where;
 }
 
+void Diagnostics::say(const OvGcDiagnostic& d, const std::string& text) {
+  if (d.kind == OvGcDiagnostic::WARNING && voice().quiet) return;
+  if (!voice().verbose) {
+    const std::string kind =
+        (d.kind == OvGcDiagnostic::ERROR ? "errors: " : "warnings: ") + d.message;
+    long& seen = seen_[kind];
+    if (++seen == kMostOfAKind + 1) counted_.push_back(kind);
+    if (seen > kMostOfAKind) return;
+  }
+  tool::say(text);
+}
+
+void Diagnostics::finish() const {
+  for (const std::string& kind : counted_)
+    tool::say(source_ + ": " + std::to_string(seen_.at(kind) - kMostOfAKind) + " more " + kind +
+              " (--verbose shows them all)");
+}
+
 Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
   std::ifstream file;
   if (path != "-") {
@@ -37,12 +64,30 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
   }
   const std::string source = path == "-" ? "<stdin>" : path;
   Status worst = DONE;
-  const bool whole =
-      OvGcMtl_read_each(path == "-" ? std::cin : file, take, [&](const OvGcMtlDiagnostic& d) {
+  long materials = 0, errors_before = 0;
+  bool refused = false;
+  Diagnostics said(source);
+  const bool whole = OvGcMtl_read_each(
+      path == "-" ? std::cin : file,
+      [&](const OvGcRGBAMaterial& m) {
+        ++materials;
+        if (!refused) take(m);
+      },
+      [&](const OvGcMtlDiagnostic& d) {
+        if (refused) return;
         worst = std::max(worst, status_of(d));
-        say(source + ":" + std::to_string(d.line) + ": " +
-            (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
+        if (d.kind == OvGcMtlDiagnostic::ERROR && materials == 0 &&
+            ++errors_before == kErrorsOfANonMtl && d.cause == OvGcDiagnostic::MALFORMED)
+          refused = true;
+        said.say(d, source + ":" + std::to_string(d.line) + ": " +
+                        (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
       });
+  said.finish();
+  if (refused)
+    return bad_input("'" + source + "' is not a material library (" +
+                     std::to_string(kErrorsOfANonMtl) +
+                     " errors before its first newmtl); ovgc materials reads OBJ files and "
+                     "other assets");
   return {whole ? worst : IO_FAILURE, {}};
 }
 
@@ -58,35 +103,80 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
                    " materials; a sheet of tiles this size holds " + std::to_string(most));
 }
 
-#ifdef OVGC_HAVE_ASSETS
-Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcImportLimits& limits) {
-  OvGcAssetContents asset;
-  Outcome read = read_asset(path, asset, limits, {});
-  materials = std::move(asset.materials);
-  return read;
+namespace {
+
+/// True when a read leaves nothing to compare: it could not finish, was refused, or failed
+/// with no material read (a file the importer failed on). A malformed line leaves the rest.
+bool unusable(const Outcome& read, const std::vector<OvGcRGBAMaterial>& materials) {
+  return read.status == IO_FAILURE || read.status == OUT_OF_MEMORY || !read.message.empty() ||
+         (read.failed() && materials.empty());
 }
 
-Outcome read_asset(const std::string& path, OvGcAssetContents& asset,
-                   const OvGcImportLimits& limits, const OvGcAssetOptions& options) {
-  Status worst = DONE;
-  const bool read = OvGcAsset_read_isolated(
-      path, asset,
-      [&path, &worst](const OvGcAssetDiagnostic& d) {
-        if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
-          say(d.message);
-        } else {
-          const std::string where =
-              d.material >= 0 ? material_place(path, d.material, d.name) : path;
-          say(where + (d.kind == OvGcAssetDiagnostic::ERROR ? ": error: " : ": warning: ") +
-              d.message);
-        }
-        worst = std::max(worst, status_of(d));
-      },
-      limits, options);
-  return {read || worst ? worst : BAD_INPUT, {}};
+}  // namespace
+
+Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader read,
+                 const ImportLimits& limits) {
+  double tolerance = 0;
+  if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
+  const std::vector<std::string> files = parsed.files();
+  if (files.size() != 2) return bad_input(std::string(command) + " --diff takes two files");
+  if (files[0] == "-" && files[1] == "-")
+    return bad_input(std::string(command) + " --diff reads standard input for one file only");
+  if (parsed.has("--dump") || parsed.has("--mtl") || parsed.has("--write"))
+    return bad_input("--diff shows differences; give it no --dump, --mtl or --write");
+  std::vector<OvGcRGBAMaterial> a, b;
+  Outcome read_a = read(files[0], a, limits);
+  if (unusable(read_a, a)) return read_a;
+  Outcome read_b = read(files[1], b, limits);
+  if (unusable(read_b, b)) return read_b;
+  // A malformed file is bad input, whatever the rest of it says.
+  Outcome differ = diff(a, b, files[0], files[1], tolerance, parsed.has("--json"));
+  if (differ.status == IO_FAILURE) return differ;
+  return {std::max({differ.status, read_a.status, read_b.status}), {}};
 }
-#endif
+
+Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, int& level) {
+  const int given = parsed.has("--dump") + parsed.has("--json") + parsed.has(mtl_flag);
+  if (given > 1) return bad_input(std::string("give one of --dump, --json and ") + mtl_flag);
+  show = parsed.has("--dump")   ? Show::DUMP
+         : parsed.has("--json") ? Show::JSON
+         : parsed.has(mtl_flag) ? Show::MTL
+                                : Show::LISTING;
+  return parse_level(parsed, "--dump", level);
+}
+
+Shower::Shower(Show show, int level, const std::string& path, std::vector<std::string> held)
+    : show_(show), level_(level), directory_(directory_of(path)), held_(std::move(held)) {
+  if (show != Show::JSON) return;
+  json_.emplace(std::cout);
+  json_->object().key("file").text(path).key("materials").array();
+}
+
+bool Shower::finish() {
+  if (json_) json_->end().end();
+  return static_cast<bool>(std::cout);
+}
+
+bool Shower::show(const OvGcRGBAMaterial& m) {
+  const long index = index_++;
+  switch (show_) {
+    case Show::LISTING:
+      return list_material(m, index, directory_, held_);
+    case Show::DUMP: {
+      OvJournal journal(std::cout);
+      m.debug(journal, static_cast<OvDebug>(level_), false, 0);
+      break;
+    }
+    case Show::MTL:
+      OvGcMtl_write(std::cout, m,
+                    [](const OvGcMtlDiagnostic& d) { warn("warning: " + d.message); });
+      break;
+    case Show::JSON:
+      json_material(*json_, m, index, directory_, held_);
+      break;
+  }
+  return static_cast<bool>(std::cout);
+}
 
 Outcome refuse_input_as_output(const char* option, const std::string& out,
                                const std::vector<std::pair<std::string, std::string>>& inputs) {
@@ -96,35 +186,6 @@ Outcome refuse_input_as_output(const char* option, const std::string& out,
       return bad_input(message += what + "; give the output another name");
     }
   return {};
-}
-
-bool write_material(const OvGcRGBAMaterial& material, bool as_mtl, OvJournal& journal, int level) {
-  if (as_mtl)
-    OvGcMtl_write(std::cout, material,
-                  [](const OvGcMtlDiagnostic& d) { say("warning: " + d.message); });
-  else
-    material.debug(journal, static_cast<OvDebug>(level), false, 0);
-  return static_cast<bool>(std::cout);
-}
-
-Outcome diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMaterial>& b,
-             const std::string& a_name, const std::string& b_name, double tolerance) {
-  bool differ = a.size() != b.size();
-  if (differ && !write_line(a_name + " has " + std::to_string(a.size()) + " materials, " + b_name +
-                            " " + std::to_string(b.size())))
-    return output_failure();
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    std::string fields;
-    OvGc_material_differences(a[i], b[i], tolerance, [&fields](const char* label) {
-      fields.append(fields.empty() ? "" : ", ").append(label);
-    });
-    if (fields.empty()) continue;
-    differ = true;
-    std::string line = "material " + std::to_string(i);
-    line.append(" '").append(escaped(a[i].get_name().view())).append("': ").append(fields);
-    if (!write_line(line)) return output_failure();
-  }
-  return {differ ? UNEQUAL : DONE, {}};
 }
 
 }  // namespace tool

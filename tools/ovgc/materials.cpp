@@ -1,8 +1,7 @@
-// ovgc materials: the materials of any 3D asset, dumped, written as a material file, or
-// compared with another asset's.
+// ovgc materials: the materials of any 3D asset or material file, listed, dumped, written
+// as a material file, or compared with another file's.
 
 #include <climits>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,31 +16,39 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc materials [--level N] [--all] [--extract DIR] [LIMITS] FILE\n"
-    "       ovgc materials --mtl [--all] [--extract DIR] [LIMITS] FILE\n"
-    "       ovgc materials --diff [--tolerance T] [LIMITS] A B\n"
+    "usage: ovgc materials [--dump N | --json | --mtl] [--all] [--extract DIR] [-o OUT]\n"
+    "                      [LIMITS] FILE\n"
+    "       ovgc materials --diff [--tolerance T] [--json] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
-    "COLLADA, 3DS, OBJ, PLY, Blender, ...). Dumps each one at level N (3 by default), or\n"
-    "with --mtl writes them as a Wavefront material library; with --diff lists, material by\n"
-    "material, the fields of A that differ from B's beyond the tolerance (1e-12 by default).\n"
-    "Assimp runs in a process of its own, so a file that crashes it is only an error. LIMITS:\n"
-    "--import-seconds S gives it S seconds (30 and 1 per MiB of the file by default), and\n"
-    "--import-megabytes M, M MiB of memory (1024 and 16 per MiB of the file by default).\n"
-    "A material that no mesh uses and that Assimp made up is left out unless --all is given.\n"
-    "--extract DIR writes each image the file holds (a .glb's, an FBX's media) once into\n"
-    "DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
-    "names any program opens.\n"
-    "What was approximated or left out is said on standard error. Exit status: 1 when the\n"
-    "files differ, 2 when a file is not one Assimp reads or the importer failed on it, 3 when\n"
-    "it cannot be read, 4 when memory ran out.\n"
+    "COLLADA, 3DS, OBJ, PLY, Blender, ...) or of a Wavefront .mtl file, and lists each one as\n"
+    "ovgc mtl does: name, colours, shininess, transparency, refraction, and each texture with\n"
+    "whether it was found. --dump N gives the journal dump at level N (--level N is the same),\n"
+    "--json one JSON document (docs/json.md), --mtl a Wavefront material library. --diff\n"
+    "pairs the materials of A and B by name (by position where a name is missing or\n"
+    "repeated) and shows each field that differs beyond the tolerance (1e-12 by default),\n"
+    "with both values. Assimp runs in a process of its own, so a file that crashes it is only\n"
+    "an error. LIMITS: --import-seconds S gives it S seconds (30 and 1 per MiB of the file by\n"
+    "default), and --import-megabytes M, M MiB of memory (1024 and 16 per MiB of the file by\n"
+    "default). A material that no mesh uses and that Assimp made up is left out unless --all\n"
+    "is given. --extract DIR writes each image the file holds (a .glb's, an FBX's media) once\n"
+    "into DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
+    "names any program opens. What was approximated or left out is said on standard error.\n"
+    "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
+    "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
     "\n"
-    "example: ovgc materials --mtl scene.gltf > scene.mtl\n";
+    "example: ovgc materials scene.gltf\n"
+    "         ovgc materials --mtl scene.gltf -o scene.mtl\n";
 
-const Option kOptions[] = {{"--level", true},          {"--mtl", false},
-                           {"--diff", false},          {"--tolerance", true},
-                           {"--import-seconds", true}, {"--import-megabytes", true},
-                           {"--all", false},           {"--extract", true}};
+const Option kOptions[] = {{"--dump", true, "--level"},
+                           {"--json", false},
+                           {"--mtl", false},
+                           {"--diff", false},
+                           {"--tolerance", true},
+                           {"--import-seconds", true},
+                           {"--import-megabytes", true},
+                           {"--all", false},
+                           {"--extract", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -57,46 +64,46 @@ Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   return refused;
 }
 
+Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+                 const ImportLimits& limits) {
+  return read_materials(path, materials, std::numeric_limits<std::size_t>::max(), limits);
+}
+
 Outcome run(const Arguments& parsed) {
-  int level = 3;
-  if (Outcome refused = parse_level(parsed, level); refused.failed()) return refused;
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
-  const std::vector<std::string> files = parsed.files();
-  OvGcAssetOptions options;
-  options.all_materials = parsed.has("--all");
   const std::string* extract = parsed.value("--extract");
   if (parsed.has("--diff")) {
-    if (extract) return bad_input("--diff takes no --extract");
-    double tolerance = 0;
-    if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
-    if (files.size() != 2) return bad_input("materials --diff takes two files");
-    OvGcAssetContents a, b;
-    for (const auto& [file, into] : {std::pair(&files[0], &a), std::pair(&files[1], &b)})
-      if (Outcome read = read_asset(*file, *into, limits, options); read.failed()) return read;
-    return diff(a.materials, b.materials, files[0], files[1], tolerance);
+    if (extract || parsed.has("--all")) return bad_input("--diff takes no --extract or --all");
+    return run_diff(parsed, "materials", read_any, limits);
   }
-  const bool as_mtl = parsed.has("--mtl");
-  if (as_mtl && parsed.has("--level")) return bad_input("--mtl takes no --level");
+  Show show;
+  int level = 3;
+  if (Outcome refused = parse_show(parsed, "--mtl", show, level); refused.failed()) return refused;
+  const std::vector<std::string> files = parsed.files();
   if (files.size() != 1)
     return bad_input(files.empty() ? "materials needs a file"
                                    : "materials takes one file; cannot place '" + files[1] + "'");
+  OvGcAssetOptions options;
+  options.all_materials = parsed.has("--all");
   OvGcAssetContents asset;
-  if (Outcome read = read_asset(files[0], asset, limits, options); read.failed()) return read;
+  Outcome read =
+      read_materials(files[0], asset, std::numeric_limits<std::size_t>::max(), limits, options);
+  if (read.failed() && (asset.materials.empty() || read.status != BAD_INPUT)) return read;
   if (extract) {
     if (Outcome failed = extract_images(asset, files[0], *extract); failed.failed()) return failed;
-  } else if (as_mtl) {
+  } else if (show == Show::MTL) {
     warn_of_held_images(asset, files[0]);
   }
-  OvJournal journal(std::cout);
+  Shower shower(show, level, files[0], held_names(asset));
   for (const OvGcRGBAMaterial& m : asset.materials)
-    if (!write_material(m, as_mtl, journal, level)) return output_failure();
-  return {};
+    if (!shower.show(m)) return output_failure();
+  return shower.finish() ? read : output_failure();
 }
 
 }  // namespace
 
-extern const Command kMaterials("materials", "read the materials of any 3D asset",
+extern const Command kMaterials("materials", "list the materials of any 3D asset",
                                 "ovgc materials scene.gltf", kUsage, kOptions, run);
 
 }  // namespace tool

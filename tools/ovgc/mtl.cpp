@@ -1,7 +1,6 @@
-// ovgc mtl: a material file dumped, written back normalised, or compared with another.
+// ovgc mtl: a material file listed, dumped, written back normalised, or compared with
+// another.
 
-#include <algorithm>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,63 +12,60 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc mtl [--level N] FILE\n"
-    "       ovgc mtl --write FILE\n"
-    "       ovgc mtl --diff [--tolerance T] A B\n"
+    "usage: ovgc mtl [--dump N | --json | --write] [-o OUT] FILE\n"
+    "       ovgc mtl --diff [--tolerance T] [--json] A B\n"
     "\n"
-    "Reads the materials of a Wavefront .mtl file (standard input for -). Dumps each one at\n"
-    "level N (3 by default), or with --write writes the file back normalised, in the\n"
-    "statements the material holds; with --diff lists the fields that differ, material by\n"
-    "material (exit status 1 when any does). Diagnostics go to standard error with their line\n"
-    "numbers; the exit status is 2 when a line was malformed, 3 when the file cannot be\n"
-    "read.\n"
+    "Reads the materials of a Wavefront .mtl file (standard input for -) and lists each one:\n"
+    "its name, its colours as hex and as numbers, shininess, transparency and refraction, and\n"
+    "each texture with the file it is read from and whether it was found. --dump N gives the\n"
+    "library's journal dump at level N instead (--level N is the same), --json one JSON\n"
+    "document (docs/json.md), and --write the file back normalised, in the statements the\n"
+    "material holds, each value as the file wrote it. --diff pairs the materials of A and B\n"
+    "by name (by position where a name is missing or repeated, which it says) and shows each\n"
+    "field that differs beyond the tolerance (1e-12 by default) with both values, and the\n"
+    "materials only one file has; exit status 1 when anything differs. Diagnostics go to\n"
+    "standard error with their line numbers, a few of each kind (--verbose: all); a file with\n"
+    "errors before its first newmtl is not a material library and is refused (ovgc materials\n"
+    "reads OBJ files). The exit status is 2 when a line was malformed, 3 when the file cannot\n"
+    "be read.\n"
     "\n"
-    "example: ovgc mtl scene.mtl --level 2\n";
+    "example: ovgc mtl scene.mtl\n"
+    "         ovgc mtl --write -o clean.mtl scene.mtl\n";
 
-const Option kOptions[] = {
-    {"--level", true}, {"--write", false}, {"--diff", false}, {"--tolerance", true}};
+const Option kOptions[] = {{"--dump", true, "--level"},
+                           {"--json", false},
+                           {"--write", false},
+                           {"--diff", false},
+                           {"--tolerance", true}};
 
-Outcome run_diff(const Arguments& parsed) {
-  double tolerance = 0;
-  if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
-  if (parsed.words.size() != 2) return bad_input("mtl --diff takes two files");
-  if (parsed.words[0] == "-" && parsed.words[1] == "-")
-    return bad_input("mtl --diff reads standard input for one file only");
-  std::vector<OvGcRGBAMaterial> a, b;
-  Outcome read_a = read_mtl(parsed.words[0], a);
-  if (read_a.status == IO_FAILURE) return read_a;
-  Outcome read_b = read_mtl(parsed.words[1], b);
-  if (read_b.status == IO_FAILURE) return read_b;
-  // A malformed file is bad input, whatever the rest of it says.
-  Outcome differ = diff(a, b, parsed.words[0], parsed.words[1], tolerance);
-  if (differ.status == IO_FAILURE) return differ;
-  return {std::max({differ.status, read_a.status, read_b.status}), {}};
+Outcome read_only_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+                      const ImportLimits&) {
+  return read_mtl(path, materials);
 }
 
 Outcome run(const Arguments& parsed) {
+  if (parsed.has("--diff")) return run_diff(parsed, "mtl", read_only_mtl);
+  Show show;
   int level = 3;
-  if (Outcome refused = parse_level(parsed, level); refused.failed()) return refused;
-  if (parsed.has("--diff")) return run_diff(parsed);
-  const bool write = parsed.has("--write");
-  if (write && parsed.has("--level"))
-    return bad_input("--write writes the file; it takes no --level");
+  if (Outcome refused = parse_show(parsed, "--write", show, level); refused.failed())
+    return refused;
   const std::vector<std::string> files = parsed.files();
   if (files.empty()) return bad_input("mtl needs a file (- for standard input)");
   if (files.size() > 1) return bad_input("mtl takes one file; cannot place '" + files[1] + "'");
   bool written = true;
-  OvJournal journal(std::cout);
-  // Each material is written as soon as it is read; after a failed write, said when it
+  Shower shower(show, level, files[0]);
+  // Each material is shown as soon as it is read; after a failed write, said when it
   // fails, the rest is only read through.
   const Outcome read = read_mtl_each(files[0], [&](const OvGcRGBAMaterial& m) {
-    if (written && !(written = write_material(m, write, journal, level)))
-      say(output_failure().message);
+    if (written && !(written = shower.show(m))) say(output_failure().message);
   });
+  if (written && !(written = shower.finish())) say(output_failure().message);
   return written ? read : Outcome{IO_FAILURE, {}};
 }
 
 }  // namespace
 
-extern const Command kMtl("mtl", "read a Wavefront material library",
-                          "ovgc mtl scene.mtl --level 2", kUsage, kOptions, run);
+extern const Command kMtl("mtl", "list a Wavefront material library", "ovgc mtl scene.mtl", kUsage,
+                          kOptions, run);
 
 }  // namespace tool

@@ -23,11 +23,37 @@ bool hex_digit(char c) {
 
 const Target* find_target(std::string_view name) {
   for (const Target& t : kTargets)
-    if (name == t.name) return &t;
+    if (ovgc::text::same_letters(name, t.name)) return &t;
   return nullptr;
 }
 
 const char* target_names() { return "rgb, rgba, hls, hex, css-rgb, css-hsl or css-name"; }
+
+std::vector<std::string> target_list() {
+  std::vector<std::string> names;
+  for (const Target& t : kTargets) names.emplace_back(t.name);
+  return names;
+}
+
+std::string color_name_near(std::string_view word) {
+  for (const char c : word)
+    if (ovgc::text::lower(c) < 'a' || ovgc::text::lower(c) > 'z') return {};
+  if (word.empty() || OvGc_parse_color(word)) return {};
+  // Every word one letter away, dropped, changed or added: a few hundred readings, on the
+  // way to an error only.
+  const std::string base(word);
+  std::vector<std::string> near;
+  for (std::size_t i = 0; i <= base.size(); ++i) {
+    if (i < base.size()) near.push_back(std::string(base).erase(i, 1));
+    for (char c = 'a'; c <= 'z'; ++c) {
+      if (i < base.size()) near.push_back(std::string(base).replace(i, 1, 1, c));
+      near.push_back(std::string(base).insert(i, 1, c));
+    }
+  }
+  for (const std::string& candidate : near)
+    if (OvGc_parse_color(candidate)) return candidate;
+  return {};
+}
 
 bool converted(const OvGcColor& color, const Target& target, std::string& out) {
   if (!target.conversion) return OvGc_format_color(color, target.notation, out);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ovgccolor_i.h>
 #include <ovgcnotation.h>
@@ -26,6 +27,13 @@ const Target* find_target(std::string_view name);
 
 /// The names of the targets, for messages: "rgb, rgba, hls, hex, css-rgb, css-hsl or css-name".
 const char* target_names();
+
+/// The names of the targets, for a suggestion.
+std::vector<std::string> target_list();
+
+/// A colour name one letter away from `word` (dropped, changed or added), for a
+/// suggestion; empty when `word` is no word of letters, is a colour, or none is near.
+std::string color_name_near(std::string_view word);
 
 /// `color` in `target`, into `out` (its storage reused); false, with `out` empty, when
 /// memory ran out.

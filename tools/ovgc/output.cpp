@@ -9,19 +9,41 @@
 namespace tool {
 namespace {
 
-/// True when standard output is a terminal: then each line is flushed as it is written.
-bool interactive = false;
+/// The blocks of standard output and standard error, while they live.
+BlockOutput* output_block = nullptr;
+BlockOutput* error_block = nullptr;
+
+BlockOutput*& block_of(const std::ostream& stream) {
+  return &stream == &std::cerr ? error_block : output_block;
+}
+
+/// Flushes `stream` when its lines go to a terminal.
+void flush_if_interactive(std::ostream& stream) {
+  if (const BlockOutput* block = block_of(stream); block && block->interactive()) stream.flush();
+}
 
 }  // namespace
 
-BlockOutput::BlockOutput() : old_(std::cout.rdbuf(this)) {
+BlockOutput::BlockOutput(std::ostream& stream, int descriptor)
+    : stream_(stream),
+      old_(stream.rdbuf(this)),
+      descriptor_(descriptor),
+      interactive_(isatty(descriptor) == 1) {
   setp(buffer_, buffer_ + sizeof buffer_);
-  interactive = isatty(STDOUT_FILENO) == 1;
+  block_of(stream) = this;
 }
 
 BlockOutput::~BlockOutput() {
-  std::cout.flush();
-  std::cout.rdbuf(old_);
+  stream_.flush();
+  stream_.rdbuf(old_);
+  block_of(stream_) = nullptr;
+}
+
+bool BlockOutput::redirect(int descriptor) {
+  const bool drained = drain();
+  descriptor_ = descriptor;
+  interactive_ = isatty(descriptor) == 1;
+  return drained;
 }
 
 BlockOutput::int_type BlockOutput::overflow(int_type c) {
@@ -48,7 +70,7 @@ int BlockOutput::sync() { return drain() ? 0 : -1; }
 
 bool BlockOutput::drain() {
   for (const char* p = pbase(); !failed_ && p < pptr();) {
-    const ssize_t wrote = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+    const ssize_t wrote = ::write(descriptor_, p, static_cast<std::size_t>(pptr() - p));
     if (wrote > 0)
       p += wrote;
     else if (wrote == 0 || errno != EINTR)
@@ -79,7 +101,24 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-void say(std::string_view message) { std::cerr << "ovgc: " << escaped(message) << '\n'; }
+Voice& voice() {
+  static Voice the;
+  return the;
+}
+
+void say(std::string_view message) {
+  // In pieces: "out of memory" must be said without the memory for a line.
+  std::streambuf& err = *std::cerr.rdbuf();
+  const std::string text = escaped(message);
+  err.sputn("ovgc: ", 6);
+  err.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+  err.sputc('\n');
+  flush_if_interactive(std::cerr);
+}
+
+void warn(std::string_view message) {
+  if (!voice().quiet) say(message);
+}
 
 bool write_line(std::string_view line) {
   // Straight into the stream's buffer: a line is too short to pay for the stream's checks.
@@ -87,7 +126,7 @@ bool write_line(std::string_view line) {
   const auto size = static_cast<std::streamsize>(line.size());
   if (out.sputn(line.data(), size) != size || out.sputc('\n') == std::char_traits<char>::eof())
     std::cout.setstate(std::ios::badbit);
-  if (interactive) std::cout.flush();
+  flush_if_interactive(std::cout);
   return static_cast<bool>(std::cout);
 }
 

@@ -10,9 +10,9 @@
 #ifdef OVGC_HAVE_ASSETS
 #include "images.h"
 #endif
+#include "listing.h"
 #include "materialfiles.h"
 #include "output.h"
-#include "ovgctext.h"
 #include "sheet.h"
 
 namespace tool {
@@ -25,38 +25,17 @@ const char kUsage[] =
     "asset, as a lit sphere N pixels across (128 by default, at most 4096) with its name\n"
     "under it, on one sheet written as PNG, SVG or PDF as OUT's extension says. Texture\n"
     "files are looked up as named from FILE's folder, then by their file name there, in its\n"
-    "textures/ or maps/ folder and in any case; images the asset holds are drawn as they\n"
-    "are. A material that no mesh uses and that Assimp made up is left out unless --all is\n"
-    "given. A texture that cannot be read shows as a magenta and black corner and is\n"
-    "reported. Exit status: 2 when FILE holds no materials or a texture could not be shown\n"
-    "(the sheet is still written), 3 when a file cannot be read or OUT cannot be written.\n"
+    "textures/ or maps/ folder, above it and in any case; images the asset holds are drawn\n"
+    "as they are. A material that no mesh uses and that Assimp made up is left out unless\n"
+    "--all is given. A texture that cannot be read shows as a magenta and black corner and\n"
+    "is reported. Exit status: 2 when FILE holds no materials or a texture could not be\n"
+    "shown (the sheet is still written), 3 when a file cannot be read or OUT cannot be\n"
+    "written.\n"
     "\n"
     "example: ovgc preview scene.mtl -o scene.png --size 192\n";
 
-const Option kOptions[] = {kSheetOptions[0], kSheetOptions[1], {"--all", false}};
-
-#ifdef OVGC_HAVE_ASSETS
-using Contents = OvGcAssetContents;
-#else
-struct Contents {
-  std::vector<OvGcRGBAMaterial> materials;
-};
-#endif
-
-/// The materials of `path`, a material file or, where assets are read, any asset, with the
-/// images an asset holds.
-Outcome read_materials(const std::string& path, int size, bool all, Contents& asset) {
-  if (ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
-    return read_mtl(path, asset.materials, most_tiles(size));
-#ifdef OVGC_HAVE_ASSETS
-  OvGcAssetOptions options;
-  options.all_materials = all;
-  return read_asset(path, asset, {}, options);
-#else
-  (void)all;
-  return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
-#endif
-}
+/// The options of kSheetOptions, and --all.
+const Option kOptions[] = {{"--output", true, "-o"}, {"--size", true}, {"--all", false}};
 
 Outcome run(const Arguments& parsed) {
   std::string out;
@@ -67,15 +46,16 @@ Outcome run(const Arguments& parsed) {
     return bad_input(files.empty() ? "preview needs a file"
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
-  Contents asset;
-  Outcome read = read_materials(path, size, parsed.has("--all"), asset);
+  AssetOptions options;
+  options.all_materials = parsed.has("--all");
+  AssetContents asset;
+  Outcome read = read_materials(path, asset, most_tiles(size), {}, options);
   const std::vector<OvGcRGBAMaterial>& materials = asset.materials;
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
   OvGcPreviewScene scene;
-  const std::size_t slash = path.find_last_of('/');
-  scene.directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  scene.directory = directory_of(path);
 #ifdef OVGC_HAVE_ASSETS
   scene.embedded = [&asset](std::string_view name) { return image_bytes(asset, name); };
 #endif

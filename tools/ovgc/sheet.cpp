@@ -6,7 +6,7 @@
 
 namespace tool {
 
-const Option kSheetOptions[2] = {{"-o", true}, {"--size", true}};
+const Option kSheetOptions[2] = {{"--output", true, "-o"}, {"--size", true}};
 
 Outcome parse_sheet(const Arguments& parsed, const char* command, std::string& out, int& size) {
   long value = 128;
@@ -17,7 +17,7 @@ Outcome parse_sheet(const Arguments& parsed, const char* command, std::string& o
       refused.failed())
     return refused;
   size = static_cast<int>(value);
-  const std::string* output = parsed.value("-o");
+  const std::string* output = parsed.value("--output");
   if (!output) return bad_input(std::string(command) + " needs -o OUT (a .png, .svg or .pdf file)");
   out = *output;
   if (OvGcSheet::writes(out)) return {};
