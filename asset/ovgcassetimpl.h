@@ -3,7 +3,7 @@
 
 // What the asset library shares with its importer program, ovgc-import: the check that a
 // file can be read, and the importer's answer, a private stream of the diagnostics, every
-// field of each material, and an end line.
+// field of each material, the images the file holds, and an end line.
 
 #include <cstdint>
 #include <string>
