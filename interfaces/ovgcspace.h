@@ -88,9 +88,9 @@ enum class OvGcGamut {
 OVGC_API bool OvGc_in_gamut(const OvGcColorValue& value, OvGcSpace space,
                             double epsilon = 0.0) noexcept;
 
-/// `value` in `space`, brought into its gamut by `method`; a space without a gamut gets
-/// the plain conversion. With CSS an OKLab lightness of 1 or more gives white and one of 0
-/// or less black.
+/// `value` in `space`, brought into its gamut by `method`; a space without a gamut, and a
+/// colour already within it, get the plain conversion. With CSS an OKLab lightness of 1 or
+/// more gives white and one of 0 or less black.
 OVGC_API OvGcColorValue OvGc_to_gamut(const OvGcColorValue& value, OvGcSpace space,
                                       OvGcGamut method = OvGcGamut::CSS) noexcept;
 

@@ -12,7 +12,7 @@ namespace ovgc::text {
 
 /// A space, tab, line feed, vertical tab, form feed or carriage return; every other byte,
 /// a printable one above all, is told apart by one comparison.
-inline bool blank(char c) {
+constexpr bool blank(char c) {
   constexpr unsigned long long kBlanks =
       1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\v' | 1ull << '\f' | 1ull << '\r';
   const auto byte = static_cast<unsigned char>(c);
@@ -50,6 +50,33 @@ inline std::string_view next_word(std::string_view& rest) {
   const std::string_view word = rest.substr(0, end);
   rest.remove_prefix(end);
   return word;
+}
+
+/// Appends " --name NAME" for a colour's name, without the blanks around it (line breaks
+/// among them), which a reader would not keep, and with the line breaks inside it written
+/// as blanks, so that the text stays on one line; nothing for a name of blanks.
+inline void append_name(std::string& out, std::string_view name) {
+  const std::string_view text = trim(name);
+  if (text.empty()) return;
+  const std::size_t start = out.size() + 8;
+  out.append(" --name ").append(text);
+  for (std::size_t i = start; i < out.size(); ++i)
+    if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+}
+
+/// Splits `text` at its first word "--name": the text before it stays in `text`, and the
+/// rest, without the blanks around it, goes to `name`. False, both unchanged, without one.
+inline bool split_name(std::string_view& text, std::string_view& name) {
+  constexpr std::string_view kName = "--name";
+  for (std::size_t at = text.find(kName); at != std::string_view::npos;
+       at = text.find(kName, at + 1)) {
+    const std::size_t end = at + kName.size();
+    if ((at > 0 && !blank(text[at - 1])) || (end < text.size() && !blank(text[end]))) continue;
+    name = trim(text.substr(end));
+    text = text.substr(0, at);
+    return true;
+  }
+  return false;
 }
 
 /// What follows the last '.' of a file name's last component; empty without one.

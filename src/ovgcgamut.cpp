@@ -81,7 +81,9 @@ bool OvGc_in_gamut(const OvGcColorValue& value, OvGcSpace space, double epsilon)
 
 OvGcColorValue OvGc_to_gamut(const OvGcColorValue& value, OvGcSpace space,
                              OvGcGamut method) noexcept {
-  if (!OvGc_space_bounded(space)) return OvGc_to_space(value, space);
+  // A colour within the gamut (any, for a space without one) is converted straight, not
+  // round through OKLCh, so that one already in `space` comes back as it is.
+  if (OvGc_in_gamut(value, space)) return OvGc_to_space(value, space);
   const OvGcSpace rgb = rgb_of(space);
   const OvGcColorValue mapped =
       method == OvGcGamut::CLIP ? clipped(value, rgb) : css_mapped(value, rgb);

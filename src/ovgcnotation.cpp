@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <new>
+#include <string>
 
 #include <ovgchlscolor_i.h>
 #include <ovgcrgbacolor_i.h>
@@ -175,92 +177,228 @@ constexpr Named kNamed[] = {{"aliceblue", 0xf0f8ff},
                             {"yellow", 0xffff00},
                             {"yellowgreen", 0x9acd32}};
 
-// ---- Parsing
+// ---- The names, hashed: a lookup hashes the text once and compares one or two names.
 
-/// What a colour's text says, before it becomes a colour: straight sRGB or HLS values.
-struct Values {
-  enum Kind { RGB, HLS } kind = RGB;
-  double c[3] = {};  // r, g, b or h, l, s
-  bool has_alpha = false;
-  double alpha = 1.0;
+constexpr std::size_t kNamedCount = std::size(kNamed);
+/// The longest name, "lightgoldenrodyellow".
+constexpr std::size_t kLongestName = 20;
+/// Slots of the open-addressed table: a power of two, over three times the names.
+constexpr std::size_t kNameSlots = 512;
+
+constexpr std::uint32_t name_hash(const char* s, std::size_t n) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+  return h;
+}
+
+struct NameIndex {
+  std::uint8_t length[kNamedCount] = {};
+  std::int16_t slot[kNameSlots] = {};  // an index into kNamed, or -1
 };
 
-double unit_clamp(double v) { return ovgc::clamp(v, 0.0, 1.0); }
+constexpr NameIndex make_name_index() {
+  NameIndex index;
+  for (std::size_t i = 0; i < kNameSlots; ++i) index.slot[i] = -1;
+  for (std::size_t i = 0; i < kNamedCount; ++i) {
+    std::size_t n = 0;
+    while (kNamed[i].name[n]) ++n;
+    index.length[i] = static_cast<std::uint8_t>(n);
+    std::size_t at = name_hash(kNamed[i].name, n) & (kNameSlots - 1);
+    while (index.slot[at] >= 0) at = (at + 1) & (kNameSlots - 1);
+    index.slot[at] = static_cast<std::int16_t>(i);
+  }
+  return index;
+}
+
+constexpr NameIndex kNameIndex = make_name_index();
+
+/// The named colour spelt `text` in any case, or null.
+const Named* find_named(std::string_view text) {
+  if (text.size() > kLongestName) return nullptr;
+  char folded[kLongestName] = {};
+  for (std::size_t i = 0; i < text.size(); ++i) folded[i] = lower(text[i]);
+  for (std::size_t at = name_hash(folded, text.size()) & (kNameSlots - 1); kNameIndex.slot[at] >= 0;
+       at = (at + 1) & (kNameSlots - 1)) {
+    const auto i = static_cast<std::size_t>(kNameIndex.slot[at]);
+    if (kNameIndex.length[i] == text.size() &&
+        std::char_traits<char>::compare(kNamed[i].name, folded, text.size()) == 0)
+      return &kNamed[i];
+  }
+  return nullptr;
+}
+
+// ---- The ranges of CSS's functions
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kByte = 255.0;              ///< rgb(): a channel's number for 100%
+constexpr double kPercent = 100.0;           ///< a percentage's 100%
+constexpr double kLabLightness = 100.0;      ///< Lab and LCh lightness: 0 to this
+constexpr double kLabAxisPercent = 125.0;    ///< Lab a and b: what 100% stands for
+constexpr double kLchChromaPercent = 150.0;  ///< LCh chroma: what 100% stands for
+constexpr double kOkLightness = 1.0;         ///< OKLab and OKLCh lightness: 0 to this
+constexpr double kOkAxisPercent = 0.4;       ///< OKLab a, b and OKLCh chroma: 100%
+constexpr double kDegreesPerTurn = 360.0;
+
+/// How a component of a CSS function is read: what one unit of a number and one percent
+/// stand for in the value, and the range it is clamped into; a hue takes a number or an
+/// angle instead of a percentage.
+struct Channel {
+  double per_number, per_percent, min, max;
+  bool hue;
+};
+
+constexpr Channel kUnit = {1.0 / kByte, 1.0 / kPercent, 0.0, 1.0, false};  // rgb()'s channels
+constexpr Channel kShare = {1.0 / kPercent, 1.0 / kPercent, 0.0, 1.0, false};
+constexpr Channel kHue = {1.0, 0.0, 0.0, 0.0, true};
+constexpr Channel kLabL = {1.0, kLabLightness / kPercent, 0.0, kLabLightness, false};
+constexpr Channel kLabAxis = {1.0, kLabAxisPercent / kPercent, -kInfinity, kInfinity, false};
+constexpr Channel kLchC = {1.0, kLchChromaPercent / kPercent, 0.0, kInfinity, false};
+constexpr Channel kOkL = {1.0, kOkLightness / kPercent, 0.0, kOkLightness, false};
+constexpr Channel kOkAxis = {1.0, kOkAxisPercent / kPercent, -kInfinity, kInfinity, false};
+constexpr Channel kOkC = {1.0, kOkAxisPercent / kPercent, 0.0, kInfinity, false};
+constexpr Channel kFree = {1.0, 1.0 / kPercent, -kInfinity, kInfinity, false};  // color()
+constexpr Channel kAlpha = {1.0, 1.0 / kPercent, 0.0, 1.0, false};
+
+/// A CSS colour function.
+struct Function {
+  std::string_view name;
+  Channel channel[3];
+  OvGcNotation notation;
+  OvGcSpace space;
+  bool legacy;  ///< takes the comma-separated form as well
+};
+
+constexpr Function kFunctions[] = {
+    {"rgb", {kUnit, kUnit, kUnit}, OvGcNotation::CSS_RGB, OvGcSpace::SRGB, true},
+    {"rgba", {kUnit, kUnit, kUnit}, OvGcNotation::CSS_RGB, OvGcSpace::SRGB, true},
+    {"hsl", {kHue, kShare, kShare}, OvGcNotation::CSS_HSL, OvGcSpace::HSL, true},
+    {"hsla", {kHue, kShare, kShare}, OvGcNotation::CSS_HSL, OvGcSpace::HSL, true},
+    {"hwb", {kHue, kShare, kShare}, OvGcNotation::CSS_HWB, OvGcSpace::HWB, false},
+    {"lab", {kLabL, kLabAxis, kLabAxis}, OvGcNotation::CSS_LAB, OvGcSpace::LAB, false},
+    {"lch", {kLabL, kLchC, kHue}, OvGcNotation::CSS_LCH, OvGcSpace::LCH, false},
+    {"oklab", {kOkL, kOkAxis, kOkAxis}, OvGcNotation::CSS_OKLAB, OvGcSpace::OKLAB, false},
+    {"oklch", {kOkL, kOkC, kHue}, OvGcNotation::CSS_OKLCH, OvGcSpace::OKLCH, false},
+    {"color", {kFree, kFree, kFree}, OvGcNotation::CSS_COLOR, OvGcSpace::SRGB, false},
+};
+
+/// The spaces that color() names: the RGB spaces but HSL and HWB, and XYZ.
+bool color_function_space(OvGcSpace space) {
+  return OvGc_space_bounded(space) ? space != OvGcSpace::HSL && space != OvGcSpace::HWB
+                                   : space == OvGcSpace::XYZ_D50 || space == OvGcSpace::XYZ_D65;
+}
 
 /// A hue in degrees wrapped into [0, 360), as CSS does.
 double wrapped_hue(double degrees) {
-  double h = std::fmod(degrees, 360.0);
-  if (h < 0) h += 360.0;
-  return h >= 360.0 ? 0.0 : h;
+  double h = std::fmod(degrees, kDegreesPerTurn);
+  if (h < 0) h += kDegreesPerTurn;
+  return h >= kDegreesPerTurn ? 0.0 : h;
+}
+
+// ---- Parsing
+
+/// The value of each byte as a hexadecimal digit, -1 for the others: a lookup, not a
+/// branch, on digits that vary from one colour to the next.
+struct HexDigits {
+  signed char of[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                              : -1);
+  }
+  constexpr int operator[](unsigned char c) const { return of[c]; }
+};
+constexpr HexDigits kHexDigits;
+
+/// The bytes that continue a word of a function's arguments: all but the blanks, commas,
+/// slashes and parentheses.
+struct InWord {
+  bool of[256] = {};
+  constexpr InWord() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = !blank(static_cast<char>(c)) && c != ',' && c != '/' && c != '(' && c != ')';
+  }
+  constexpr bool operator[](unsigned char c) const { return of[c]; }
+};
+constexpr InWord kInWord;
+
+/// What a colour's text says: its value (written where the caller keeps it, so that it is
+/// not copied out of stores still in flight), its notation, and for the library's own
+/// notation the model and components as written.
+struct Parsed {
+  explicit Parsed(OvGcColorValue& into) : value(into) { value = OvGcColorValue(); }
+  OvGcColorValue& value;
+  OvGcNotation notation = OvGcNotation::OWN;
+  bool alpha_written = false;
+  int own_model = 0;  // 0 rgb, 1 rgba, 2 hls
+  double own[4] = {};
+};
+
+constexpr std::string_view kOwnModels[] = {"rgb", "rgba", "hls"};
+
+/// The library's colour of the own notation's model and components.
+std::unique_ptr<OvGcColor> own_color(const Parsed& p, const OvString& name) {
+  const double* c = p.own;
+  if (p.own_model == 1) return std::make_unique<OvGcRGBAColor>(c[0], c[1], c[2], c[3], name);
+  if (p.own_model == 0) return std::make_unique<OvGcRGBColor>(c[0], c[1], c[2], name);
+  return std::make_unique<OvGcHLSColor>(c[0], c[1], c[2], name);
 }
 
 class Parser {
  public:
-  explicit Parser(std::string& error) : error_(error) {}
+  /// Messages go into `error`, unless it is null.
+  explicit Parser(std::string* error) : error_(error) {}
 
-  std::unique_ptr<OvGcColor> parse(std::string_view text) {
+  /// The colour and, unless `name` is null, the name after `--name`.
+  bool parse(std::string_view text, Parsed& p, OvString* name) {
     std::string_view rest = text;
-    OvString name;
-    // The name is everything after the first word --name.
-    constexpr std::string_view kName = "--name";
-    for (std::size_t at = text.find(kName); at != std::string_view::npos;
-         at = text.find(kName, at + 1)) {
-      const std::size_t end = at + kName.size();
-      if ((at > 0 && !blank(text[at - 1])) || (end < text.size() && !blank(text[end]))) continue;
-      rest = text.substr(0, at);
-      const std::string_view given = trim(text.substr(end));
-      if (given.empty()) return fail("--name needs a name");
-      name = OvString(given.data(), given.size());
-      break;
+    if (std::string_view given; name && ovgc::text::split_name(rest, given)) {
+      if (given.empty()) return failed("--name needs a name");
+      *name = OvString(given.data(), given.size());
     }
     rest = trim(rest);
     if (rest.empty())
-      return fail(
+      return failed(
           "no colour given (expected a colour such as rgb 1 0.5 0, #ff8000 or hsl(30 100% 50%))");
-    if (rest[0] == '#') return make(hex(rest), name);
+    if (rest[0] == '#') return hex(rest, p);
     std::size_t end = 0;
     while (end < rest.size() && !blank(rest[end]) && rest[end] != '(') ++end;
     const std::string_view head = rest.substr(0, end);
-    if (end < rest.size() && rest[end] == '(')
-      return make(function(head, rest.substr(end + 1)), name);
-    static constexpr std::string_view kModels[] = {"rgb", "rgba", "hls"};
-    for (const std::string_view model : kModels)
-      if (same_letters(head, model)) return own(model, rest.substr(end), name);
-    for (const Named& n : kNamed)
-      if (same_letters(rest, n.name)) return make(named(n.rgb), name);
-    if (same_letters(rest, "transparent")) {
-      Values v;
-      v.has_alpha = true;
-      v.alpha = 0.0;
-      return make(v, name);
+    if (end < rest.size() && rest[end] == '(') return function(head, rest.substr(end + 1), p);
+    for (int model = 0; model < 3; ++model)
+      if (same_letters(head, kOwnModels[model])) return own(model, rest.substr(end), p);
+    p.notation = OvGcNotation::CSS_NAME;
+    if (const Named* n = find_named(rest)) {
+      bytes(n->rgb, p.value);
+      return true;
     }
-    return fail(quoted(rest) +
-                " is not a colour (expected rgb, rgba or hls and components, "
-                "#hex, rgb(), hsl() or a CSS colour name)");
+    if (same_letters(rest, "transparent")) {
+      p.value.alpha = 0.0;
+      p.alpha_written = true;
+      return true;
+    }
+    return failed(quoted(rest) +
+                  " is not a colour (expected rgb, rgba or hls and components, "
+                  "#hex, rgb(), hsl() or a CSS colour name)");
   }
 
  private:
-  std::unique_ptr<OvGcColor> fail(std::string message) {
-    error_ = std::move(message);
-    failed_ = true;
-    return nullptr;
-  }
-
   bool failed(std::string message) {
-    fail(std::move(message));
+    if (error_) *error_ = std::move(message);
     return false;
   }
 
   /// The library's notation: MODEL C1 C2 C3 [C4], each component a number.
-  std::unique_ptr<OvGcColor> own(std::string_view model, std::string_view rest,
-                                 const OvString& name) {
-    const int components = model == "rgba" ? 4 : 3;
-    double c[4] = {};
+  bool own(int model, std::string_view rest, Parsed& p) {
+    const std::string_view name = kOwnModels[model];
+    const int components = model == 1 ? 4 : 3;
+    double* c = p.own;
     int count = 0;
     for (rest = skip_blanks(rest); !rest.empty(); rest = skip_blanks(rest)) {
       if (count == components)
-        return fail(std::string(model) + " takes " + std::to_string(components) +
-                    " components; cannot place " + quoted(next_word(rest)));
+        return failed(std::string(name) + " takes " + std::to_string(components) +
+                      " components; cannot place " + quoted(next_word(rest)));
       // A number read where it stands, up to the blank after it; any other word is read
       // whole, for its message.
       std::size_t used = 0;
@@ -268,20 +406,20 @@ class Parser {
           (used == rest.size() || blank(rest[used]))) {
         ++count;
         rest.remove_prefix(used);
-      } else if (!number(next_word(rest), c[count++])) {
-        return nullptr;
+      } else if (!number(next_word(rest), c[count++], OvGcNumberSyntax::OWN)) {
+        return false;
       }
     }
     if (count != components)
-      return fail(std::string(model) + " takes " + std::to_string(components) +
-                  " components, got " + std::to_string(count));
-    if (model == "rgba") return std::make_unique<OvGcRGBAColor>(c[0], c[1], c[2], c[3], name);
-    if (model == "rgb") return std::make_unique<OvGcRGBColor>(c[0], c[1], c[2], name);
-    return std::make_unique<OvGcHLSColor>(c[0], c[1], c[2], name);
+      return failed(std::string(name) + " takes " + std::to_string(components) +
+                    " components, got " + std::to_string(count));
+    p.own_model = model;
+    p.notation = OvGcNotation::OWN;
+    return true;
   }
 
-  bool number(std::string_view word, double& value) {
-    switch (OvGc_parse_number(word, value)) {
+  bool number(std::string_view word, double& value, OvGcNumberSyntax syntax) {
+    switch (OvGc_parse_number(word, value, syntax)) {
       case OvGcNumberError::NONE:
         return true;
       case OvGcNumberError::OUT_OF_RANGE:
@@ -291,68 +429,88 @@ class Parser {
     }
   }
 
-  Values hex(std::string_view text) {
-    Values v;
+  static void bytes(std::uint32_t rgb, OvGcColorValue& value) {
+    for (int i = 0; i < 3; ++i) value.c[i] = ((rgb >> (16 - 8 * i)) & 0xff) / kByte;
+  }
+
+  bool hex(std::string_view text, Parsed& p) {
     const std::string_view digits = text.substr(1);
-    const auto value = [](char c) {
-      c = lower(c);
-      return digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    const auto value = [](char c) { return kHexDigits[static_cast<unsigned char>(c)]; };
+    const std::size_t n = digits.size();
+    int all = n == 3 || n == 4 || n == 6 || n == 8 ? 0 : -1;
+    for (char c : digits) all |= value(c);  // a sign bit from any byte that is no digit
+    if (all < 0)
+      return failed(quoted(text) + " is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)");
+    const bool shortened = n <= 4;
+    const auto byte = [&](std::size_t i) {
+      return shortened ? value(digits[i]) * 17
+                       : value(digits[2 * i]) * 16 + value(digits[2 * i + 1]);
     };
-    bool ok = digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8;
-    for (char c : digits) ok = ok && value(c) >= 0;
-    if (!ok) {
-      fail(quoted(text) + " is not a hex colour (#rgb, #rgba, #rrggbb or #rrggbbaa)");
-      return v;
-    }
-    const bool shortened = digits.size() <= 4;
-    const std::size_t channels = shortened ? digits.size() : digits.size() / 2;
-    double channel[4] = {};
-    for (std::size_t i = 0; i < channels; ++i) {
-      const int byte =
-          shortened ? value(digits[i]) * 17 : value(digits[2 * i]) * 16 + value(digits[2 * i + 1]);
-      channel[i] = byte / 255.0;
-    }
-    for (int i = 0; i < 3; ++i) v.c[i] = channel[i];
-    v.has_alpha = channels == 4;
-    v.alpha = v.has_alpha ? channel[3] : 1.0;
-    return v;
+    for (std::size_t i = 0; i < 3; ++i) p.value.c[i] = byte(i) / kByte;
+    p.alpha_written = n == 4 || n == 8;
+    if (p.alpha_written) p.value.alpha = byte(3) / kByte;
+    p.notation = OvGcNotation::HEX;
+    return true;
   }
 
-  Values named(std::uint32_t rgb) {
-    Values v;
-    for (int i = 0; i < 3; ++i) v.c[i] = ((rgb >> (16 - 8 * i)) & 0xff) / 255.0;
-    return v;
-  }
+  /// A word of a function's arguments, what stood before it (' ' a blank or nothing, ','
+  /// a comma, '/' a slash), and the number it starts with, read where it stood: `used` its
+  /// bytes, 0 for none.
+  struct Token {
+    std::string_view text;
+    char after;
+    double number;
+    std::size_t used;
+  };
 
-  /// One value of a function: a number, a percentage, or for a hue an angle.
-  enum class Unit { NUMBER, PERCENT, ANGLE };
-  bool value(std::string_view word, double& v, Unit& unit, bool angle) {
-    if (same_letters(word, "none")) return failed("'none' is not supported");
-    unit = Unit::NUMBER;
-    double scale = 1.0;
+  /// One component of a function into `value`, by `channel`; `legacy` refuses `none`, and
+  /// `unit` says what the word was: 'n' a number, '%' a percentage, 'a' an angle, '-' none.
+  bool component(const Token& token, const Channel& channel, bool legacy, OvGcColorValue& value,
+                 int index, char& unit, std::string_view function) {
+    const std::string_view word = token.text;
+    double& v = index < 3 ? value.c[index] : value.alpha;
+    const unsigned bit = index < 3 ? 1u << index : OVGC_MISSING_ALPHA;
+    if (same_letters(word, "none")) {
+      if (legacy) return failed("the legacy form with commas takes no 'none'");
+      unit = '-';
+      v = 0.0;
+      value.missing |= bit;
+      return true;
+    }
+    unit = 'n';
+    double scale = channel.per_number;
     std::string_view digits = word;
     if (!word.empty() && word.back() == '%') {
-      unit = Unit::PERCENT;
+      unit = '%';
       digits.remove_suffix(1);
-    } else if (angle) {
+      scale = channel.per_percent;
+    } else if (channel.hue) {
       static const struct {
         const char* suffix;
         double degrees;
-      } kUnits[] = {
-          {"deg", 1.0}, {"grad", 0.9}, {"rad", 180.0 / 3.14159265358979323846}, {"turn", 360.0}};
+      } kUnits[] = {{"deg", 1.0},
+                    {"grad", kDegreesPerTurn / 400.0},
+                    {"rad", 180.0 / 3.14159265358979323846},
+                    {"turn", kDegreesPerTurn}};
       for (const auto& u : kUnits) {
         const std::string_view suffix = u.suffix;
         if (word.size() > suffix.size() &&
             same_letters(word.substr(word.size() - suffix.size()), suffix)) {
           digits = word.substr(0, word.size() - suffix.size());
           scale = u.degrees;
-          unit = Unit::ANGLE;
+          unit = 'a';
           break;
         }
       }
     }
-    if (!number(digits, v)) return false;
-    v *= scale;
+    if (digits.size() == token.used)
+      v = token.number;
+    else if (!number(digits, v, OvGcNumberSyntax::CSS))
+      return false;
+    if (channel.hue && unit == '%')
+      return failed("the hue of " + std::string(function) + "() is a number or an angle, not " +
+                    quoted(word));
+    v = channel.hue ? wrapped_hue(v * scale) : ovgc::clamp(v * scale, channel.min, channel.max);
     return true;
   }
 
@@ -373,121 +531,163 @@ class Parser {
     return true;
   }
 
-  Values function(std::string_view head, std::string_view rest) {
-    Values v;
-    const bool rgb = same_letters(head, "rgb") || same_letters(head, "rgba");
-    const bool hsl = same_letters(head, "hsl") || same_letters(head, "hsla");
-    if (!rgb && !hsl) {
-      fail(quoted(std::string(head) + "()") +
-           " is not a colour function this library reads (rgb(), rgba(), hsl(), hsla())");
-      return v;
-    }
+  bool function(std::string_view head, std::string_view rest, Parsed& p) {
+    const Function* f = nullptr;
+    for (const Function& candidate : kFunctions)
+      if (same_letters(head, candidate.name)) {
+        f = &candidate;
+        break;
+      }
+    const auto name = [head] { return std::string(head) + "()"; };
+    if (!f && same_letters(head, "color-mix"))
+      return failed("'color-mix()' is not read: mix the colours with the library's mixing");
+    if (!f)
+      return failed(quoted(name()) +
+                    " is not a colour function this library reads (rgb(), rgba(), hsl(), "
+                    "hsla(), hwb(), lab(), lch(), oklab(), oklch(), color())");
+    // One pass over the arguments, up to the closing parenthesis; a second, with the
+    // comments made blanks, where there are any.
+    constexpr int kMostTokens = 6;
+    Token tokens[kMostTokens];
+    int count = 0, commas = 0;
+    char separator = ' ';
+    bool doubled = false;  // two separators in a row, or one at an end
+    std::size_t at = 0;
     std::string uncommented;
-    if (!uncomment(rest, uncommented)) return v;
-    const std::size_t close = rest.find(')');
-    if (close == std::string_view::npos) {
-      fail(quoted(std::string(head) + "(") + " has no closing parenthesis");
-      return v;
+    for (bool blanked = false;; blanked = true) {
+      count = commas = 0;
+      separator = ' ';
+      doubled = false;
+      bool comment = false;
+      for (at = 0; at < rest.size() && rest[at] != ')'; ++at) {
+        const char c = rest[at];
+        if (blank(c)) continue;
+        if (c == '/' && at + 1 < rest.size() && rest[at + 1] == '*') {
+          comment = true;
+          break;
+        }
+        if (c == ',' || c == '/') {
+          doubled = doubled || separator != ' ' || count == 0;
+          separator = c;
+          commas += c == ',';
+          continue;
+        }
+        const std::size_t start = at;
+        double number = 0.0;
+        std::size_t used = 0;
+        if (ovgc::number_prefix(rest.substr(start), number, used, OvGcNumberSyntax::CSS) !=
+            OvGcNumberError::NONE)
+          used = 0;
+        at += used;
+        while (at < rest.size() && kInWord[static_cast<unsigned char>(rest[at])]) ++at;
+        if (at < rest.size() && rest[at] == '(')
+          return failed(quoted(std::string(rest.substr(start, at - start)) + "()") + " inside " +
+                        name() +
+                        " is not read: write the number it gives (calc() and other math "
+                        "functions are not evaluated)");
+        if (count < kMostTokens)
+          tokens[count] = {rest.substr(start, at - start), separator, number, used};
+        ++count;
+        separator = ' ';
+        --at;
+      }
+      if (!comment && at + 1 < rest.size())
+        comment = rest.find("/*", at + 1) != std::string_view::npos;  // after the colour
+      if (!comment || blanked) break;
+      if (!uncomment(rest, uncommented)) return false;
     }
-    const std::string_view after = trim(rest.substr(close + 1));
-    if (!after.empty()) {
-      fail("cannot place " + quoted(after) + " after the colour");
-      return v;
+    doubled = doubled || separator != ' ';
+    if (at == rest.size())
+      return failed(quoted(std::string(head) + "(") + " has no closing parenthesis");
+    const std::string_view after = trim(rest.substr(at + 1));
+    if (!after.empty()) return failed("cannot place " + quoted(after) + " after the colour");
+    const std::string_view inside = rest.substr(0, at);
+    p.notation = f->notation;
+    p.value.space = f->space;
+    const Token* t = tokens;
+    if (f->notation == OvGcNotation::CSS_COLOR) {
+      const std::string_view space = count ? tokens[0].text : std::string_view();
+      if (!OvGc_space_named(space, p.value.space) || !color_function_space(p.value.space))
+        return failed(quoted(space) +
+                      " is not a space of color() (srgb, srgb-linear, display-p3, a98-rgb, "
+                      "prophoto-rgb, rec2020, xyz, xyz-d50, xyz-d65)");
+      ++t;
+      --count;
     }
-    const std::string_view inside = rest.substr(0, close);
-    std::string_view words[4];
-    int count = 0;
-    const bool legacy = inside.find(',') != std::string_view::npos;
-    std::string_view alpha;
+    if (count > 0 && same_letters(t[0].text, "from"))
+      return failed("relative colours (" + name() + " from another colour) are not read");
+    const bool legacy = commas > 0;
+    const Token* alpha = nullptr;
     if (legacy) {
-      for (std::string_view part = inside;;) {
-        const std::size_t comma = part.find(',');
-        const std::string_view item = trim(part.substr(0, comma));
-        std::string_view check = item;
-        next_word(check);
-        if (item.empty() || !trim(check).empty() || count == 4) {
-          fail(quoted(std::string(head) + "(" + std::string(inside) + ")") +
-               " takes three or four values separated by commas");
-          return v;
-        }
-        words[count++] = item;
-        if (comma == std::string_view::npos) break;
-        part.remove_prefix(comma + 1);
-      }
-      if (count == 4) alpha = words[--count];
+      if (!f->legacy) return failed(name() + " takes its values separated by blanks, not commas");
+      bool ok = !doubled && count <= 4;
+      for (int i = 1; i < count && ok; ++i) ok = t[i].after == ',';
+      if (!ok)
+        return failed(quoted(std::string(head) + "(" + std::string(inside) + ")") +
+                      " takes three or four values separated by commas");
+      if (count == 4) alpha = &t[--count];
     } else {
-      const std::size_t slash = inside.find('/');
-      std::string_view channels = inside.substr(0, slash);
-      for (std::string_view word = next_word(channels); !word.empty(); word = next_word(channels)) {
-        if (count == 3) {
-          fail(std::string(head) + "() takes three values, then / and an alpha; cannot place " +
-               quoted(word));
-          return v;
-        }
-        words[count++] = word;
-      }
-      if (slash != std::string_view::npos) {
-        std::string_view tail = inside.substr(slash + 1);
-        alpha = next_word(tail);
-        if (alpha.empty() || !trim(tail).empty()) {
-          fail(std::string(head) + "() takes one alpha after /");
-          return v;
-        }
-      }
+      for (int i = 0; i < count && i < 3; ++i)
+        if (t[i].after == '/')
+          return failed(name() + " takes three values, got " + std::to_string(i));
+      if (count > 3 && t[3].after != '/')
+        return failed(name() + " takes three values, then / and an alpha; cannot place " +
+                      quoted(t[3].text));
+      if (count > 4 || doubled) return failed(name() + " takes one alpha after /");
+      if (count == 4) alpha = &t[--count];
     }
-    if (count != 3) {
-      fail(std::string(head) + "() takes three values, got " + std::to_string(count));
-      return v;
-    }
-    Unit units[3];
+    if (count != 3) return failed(name() + " takes three values, got " + std::to_string(count));
+    char units[3];
     for (int i = 0; i < 3; ++i)
-      if (!value(words[i], v.c[i], units[i], hsl && i == 0)) return v;
-    if (rgb) {
-      if (legacy && !(units[0] == units[1] && units[1] == units[2])) {
-        fail("legacy rgb() takes three numbers or three percentages");
-        return v;
-      }
-      for (int i = 0; i < 3; ++i)
-        v.c[i] = unit_clamp(units[i] == Unit::PERCENT ? v.c[i] / 100.0 : v.c[i] / 255.0);
-    } else {
-      if (units[0] == Unit::PERCENT) {
-        fail("the hue of hsl() is a number or an angle, not " + quoted(words[0]));
-        return v;
-      }
-      if (legacy && (units[1] != Unit::PERCENT || units[2] != Unit::PERCENT)) {
-        fail("legacy hsl() takes its saturation and lightness as percentages");
-        return v;
-      }
-      v.kind = Values::HLS;
-      const double h = wrapped_hue(v.c[0]), s = unit_clamp(v.c[1] / 100.0),
-                   l = unit_clamp(v.c[2] / 100.0);
-      v.c[0] = h, v.c[1] = l, v.c[2] = s;
+      if (!component(t[i], f->channel[i], legacy, p.value, i, units[i], head)) return false;
+    if (legacy && p.value.space == OvGcSpace::SRGB &&
+        !(units[0] == units[1] && units[1] == units[2]))
+      return failed("legacy rgb() takes three numbers or three percentages");
+    if (legacy && p.value.space == OvGcSpace::HSL && (units[1] != '%' || units[2] != '%'))
+      return failed("legacy hsl() takes its saturation and lightness as percentages");
+    if (alpha) {
+      char unit;
+      if (!component(*alpha, kAlpha, legacy, p.value, 3, unit, head)) return false;
+      p.alpha_written = true;
     }
-    if (!alpha.empty()) {
-      Unit unit;
-      if (!value(alpha, v.alpha, unit, false)) return v;
-      v.alpha = unit_clamp(unit == Unit::PERCENT ? v.alpha / 100.0 : v.alpha);
-      v.has_alpha = true;
-    }
-    return v;
+    return true;
   }
 
-  std::unique_ptr<OvGcColor> make(const Values& v, const OvString& name) {
-    if (failed_) return nullptr;
-    if (!v.has_alpha) {
-      if (v.kind == Values::HLS) return std::make_unique<OvGcHLSColor>(v.c, name);
-      return std::make_unique<OvGcRGBColor>(v.c, name);
-    }
-    double rgb[3] = {v.c[0], v.c[1], v.c[2]};
-    if (v.kind == Values::HLS) ovgc::hls_to_rgb(v.c[0], v.c[1], v.c[2], rgb);
-    // Straight alpha in the text; the library's RGBA colours hold premultiplied components.
-    return std::make_unique<OvGcRGBAColor>(rgb[0] * v.alpha, rgb[1] * v.alpha, rgb[2] * v.alpha,
-                                           v.alpha, name);
-  }
-
-  std::string& error_;
-  bool failed_ = false;
+  std::string* error_;
 };
+
+/// The components of `value` with the missing ones as 0, and its alpha likewise.
+OvGcColorValue present(OvGcColorValue value) {
+  for (int i = 0; i < 3; ++i)
+    if (value.missing & (1u << i) || std::isnan(value.c[i])) value.c[i] = 0.0;
+  if (value.missing & OVGC_MISSING_ALPHA || std::isnan(value.alpha)) value.alpha = 0.0;
+  value.missing = 0;
+  return value;
+}
+
+/// The sRGB channels of `v`, whose components are all present: an sRGB value within the
+/// gamut as it is, an HSL one by the library's HLS transform, any other brought into the
+/// gamut.
+void srgb_of(const OvGcColorValue& v, double rgb[3]) {
+  if (v.space == OvGcSpace::HSL) return ovgc::hls_to_rgb(v.c[0], v.c[2], v.c[1], rgb);
+  const bool inside = v.space == OvGcSpace::SRGB && OvGc_in_gamut(v, OvGcSpace::SRGB);
+  const OvGcColorValue s = inside ? v : present(OvGc_to_gamut(v, OvGcSpace::SRGB));
+  for (int i = 0; i < 3; ++i) rgb[i] = s.c[i];
+}
+
+/// The library's colour that OvGc_parse_color makes of a CSS text's value, all its
+/// components present: sRGB and HSL as written, alpha premultiplied, another space
+/// brought into sRGB's gamut.
+std::unique_ptr<OvGcColor> library_color(const OvGcColorValue& v, bool alpha_written,
+                                         const OvString& name) {
+  if (!alpha_written && v.space == OvGcSpace::HSL)
+    return std::make_unique<OvGcHLSColor>(v.c[0], v.c[2], v.c[1], name);
+  double rgb[3];
+  srgb_of(v, rgb);
+  if (!alpha_written) return std::make_unique<OvGcRGBColor>(rgb, name);
+  const double a = v.alpha;
+  return std::make_unique<OvGcRGBAColor>(rgb[0] * a, rgb[1] * a, rgb[2] * a, a, name);
+}
 
 // ---- Formatting
 
@@ -499,43 +699,33 @@ void append_number(std::string& out, double value, int precision = 0) {
   out.append(buffer, end.ptr);
 }
 
+/// The significant digits of CSS's serialisation, as browsers write it.
+constexpr int kCssDigits = 6;
+/// Below this magnitude a number of a CSS form is written 0 (the rounding left of a
+/// conversion, not an exponent).
+constexpr double kCssTiny = 1e-6;
+
+void append_css_number(std::string& out, double value) {
+  append_number(out, std::fabs(value) < kCssTiny ? 0.0 : value, kCssDigits);
+}
+
 void append_hex(std::string& out, int byte) {
   const char* digits = "0123456789abcdef";
   out += digits[byte >> 4];
   out += digits[byte & 15];
 }
 
-/// A colour's stored components, in its model.
-struct Components {
-  enum Model { UNKNOWN, RGB, RGBA, HLS } model = UNKNOWN;
-  int count = 0;
-  double c[4] = {};  // r, g, b (and a) or h, l, s
-};
-
-/// With `written`, each NaN counts as 0, as every notation writes it.
-Components components(const OvGcColor& color, bool written) {
-  Components k;
-  const auto take = [&](Components::Model model, std::initializer_list<double> values) {
-    k.model = model;
-    for (double v : values) k.c[k.count++] = written && std::isnan(v) ? 0.0 : v;
-  };
+/// The value of `color` with each NaN component counted as 0 first, as the notations write
+/// it.
+OvGcColorValue written_value(const OvGcColor& color) {
+  const auto z = [](double v) { return std::isnan(v) ? 0.0 : v; };
   if (const auto* c = ovgc::as_class<OvGcRGBColor>(color))
-    take(Components::RGB, {c->r(), c->g(), c->b()});
-  else if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color))
-    take(Components::RGBA, {c->r(), c->g(), c->b(), c->a()});
-  else if (const auto* c = ovgc::as_class<OvGcHLSColor>(color))
-    take(Components::HLS, {c->h(), c->l(), c->s()});
-  return k;
-}
-
-/// The straight sRGB values and alpha of the components, as OvGc_straight_rgb says.
-void straight(const Components& k, double rgb[3], double& alpha) {
-  alpha = k.model == Components::RGBA ? k.c[3] : 1.0;
-  rgb[0] = k.c[0], rgb[1] = k.c[1], rgb[2] = k.c[2];
-  if (k.model == Components::HLS)
-    ovgc::hls_to_rgb(k.c[0], k.c[1], k.c[2], rgb);
-  else if (k.model == Components::RGBA && !ovgc::rgba_to_rgb(k.c[0], k.c[1], k.c[2], alpha, rgb))
-    rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
+    return OvGc_color_value(OvGcRGBColor(z(c->r()), z(c->g()), z(c->b()), ""));
+  if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color))
+    return OvGc_color_value(OvGcRGBAColor(z(c->r()), z(c->g()), z(c->b()), z(c->a()), ""));
+  if (const auto* c = ovgc::as_class<OvGcHLSColor>(color))
+    return OvGc_color_value(OvGcHLSColor(z(c->h()), z(c->l()), z(c->s()), ""));
+  return OvGc_color_value(color);
 }
 
 /// The library's own notation of `color` into `out`.
@@ -543,59 +733,166 @@ void own(const OvGcColor& color, std::string& out) {
   // A model and four numbers in their longest form, written in place and copied out once.
   char text[4 + 4 * 25];
   char* end = text;
-  const Components k = components(color, true);
-  static constexpr const char* kModels[] = {"", "rgb", "rgba", "hls"};
-  for (const char* m = kModels[k.model]; *m; ++m) *end++ = *m;
-  for (int i = 0; i < k.count; ++i) {
+  int count = 0;
+  double c[4] = {};
+  const char* model = "";
+  const auto take = [&](const char* m, std::initializer_list<double> values) {
+    model = m;
+    for (double v : values) c[count++] = std::isnan(v) ? 0.0 : v;
+  };
+  if (const auto* k = ovgc::as_class<OvGcRGBColor>(color))
+    take("rgb", {k->r(), k->g(), k->b()});
+  else if (const auto* k = ovgc::as_class<OvGcRGBAColor>(color))
+    take("rgba", {k->r(), k->g(), k->b(), k->a()});
+  else if (const auto* k = ovgc::as_class<OvGcHLSColor>(color))
+    take("hls", {k->h(), k->l(), k->s()});
+  for (const char* m = model; *m; ++m) *end++ = *m;
+  for (int i = 0; i < count; ++i) {
     *end++ = ' ';
-    end = std::to_chars(end, text + sizeof text, k.c[i]).ptr;
+    end = std::to_chars(end, text + sizeof text, c[i]).ptr;
   }
   out.assign(text, end);
 }
 
-std::string css(const OvGcColor& color, OvGcNotation notation) {
-  const Components k = components(color, true);
-  double rgb[3], alpha;
-  straight(k, rgb, alpha);
-  if (notation == OvGcNotation::CSS_HSL) {
-    double hls[3];
-    if (k.model == Components::HLS)
-      hls[0] = k.c[0], hls[1] = k.c[1], hls[2] = k.c[2];
+/// The 8-bit sRGB channels of `v` (all its components present); with `premultiplied`, an
+/// alpha byte of 0 leaves them 0, as a premultiplied colour could not keep them.
+void srgb_bytes(const OvGcColorValue& v, bool premultiplied, int bytes[3], int& alpha_byte) {
+  alpha_byte = OvGc_channel_byte(v.alpha);
+  bytes[0] = bytes[1] = bytes[2] = 0;
+  if (premultiplied && alpha_byte == 0) return;
+  double rgb[3];
+  srgb_of(v, rgb);
+  for (int i = 0; i < 3; ++i) bytes[i] = OvGc_channel_byte(rgb[i]);
+}
+
+/// ` / ALPHA` (or `, ALPHA` with `legacy`) when alpha is below 1 or missing.
+void css_alpha(std::string& out, const OvGcColorValue& v, bool legacy) {
+  if (v.missing & OVGC_MISSING_ALPHA) {
+    out.append(" / none");
+  } else if (v.alpha < 1.0) {
+    out.append(legacy ? ", " : " / ");
+    append_css_number(out, v.alpha);
+  }
+}
+
+/// `opening`, then `c0 c1 c2[ / alpha])` with `scale` for each component, `none` where
+/// missing.
+void css_function(std::string& out, const char* opening, const OvGcColorValue& v,
+                  const double scale[3]) {
+  out.append(opening);
+  for (int i = 0; i < 3; ++i) {
+    if (i) out += ' ';
+    if (v.missing & (1u << i))
+      out.append("none");
     else
-      ovgc::rgb_to_hls(rgb[0], rgb[1], rgb[2], hls);
-    std::string out = "hsl(";
-    append_number(out, wrapped_hue(hls[0]), 12);
-    append_number(out.append(" "), hls[2] * 100.0, 12);
-    append_number(out.append("% "), hls[1] * 100.0, 12);
-    out += '%';
-    if (alpha < 1.0) append_number(out.append(" / "), alpha, 12);
-    return out + ")";
+      append_css_number(out, v.c[i] * scale[i]);
   }
+  css_alpha(out, v, false);
+  out += ')';
+}
+
+/// Writes `v`, whose NaNs count as 0, in `notation` (any but OWN).
+void css(OvGcColorValue v, OvGcNotation notation, bool premultiplied, std::string& out) {
+  for (double& c : v.c)
+    if (std::isnan(c)) c = 0.0;
+  if (std::isnan(v.alpha)) v.alpha = 0.0;
+  static constexpr double kAsIs[3] = {1.0, 1.0, 1.0};
+  static constexpr double kShares[3] = {1.0, kPercent, kPercent};
+  out.clear();
+  if (notation == OvGcNotation::CSS) {
+    switch (v.space) {
+      case OvGcSpace::LAB:
+        return css_function(out, "lab(", v, kAsIs);
+      case OvGcSpace::LCH:
+        return css_function(out, "lch(", v, kAsIs);
+      case OvGcSpace::OKLAB:
+        return css_function(out, "oklab(", v, kAsIs);
+      case OvGcSpace::OKLCH:
+        return css_function(out, "oklch(", v, kAsIs);
+      case OvGcSpace::HSL:
+      case OvGcSpace::HWB:
+        if (v.missing)
+          return css_function(out, v.space == OvGcSpace::HSL ? "hsl(" : "hwb(", v, kShares);
+        [[fallthrough]];
+      case OvGcSpace::SRGB: {
+        int bytes[3], alpha_byte;
+        const OvGcColorValue p = present(v);
+        srgb_bytes(p, false, bytes, alpha_byte);
+        out.append(p.alpha < 1.0 ? "rgba(" : "rgb(");
+        for (int i = 0; i < 3; ++i) out.append(i ? ", " : "").append(std::to_string(bytes[i]));
+        css_alpha(out, p, true);
+        out += ')';
+        return;
+      }
+      default:
+        notation = OvGcNotation::CSS_COLOR;
+    }
+  }
+  const auto in = [&](OvGcSpace space, bool gamut) {
+    if (v.space != space) v = gamut ? OvGc_to_gamut(v, space) : OvGc_to_space(v, space);
+  };
+  switch (notation) {
+    case OvGcNotation::CSS_HWB:
+      in(OvGcSpace::HWB, true);
+      return css_function(out, "hwb(", v, kShares);
+    case OvGcNotation::CSS_LAB:
+      in(OvGcSpace::LAB, false);
+      return css_function(out, "lab(", v, kAsIs);
+    case OvGcNotation::CSS_LCH:
+      in(OvGcSpace::LCH, false);
+      return css_function(out, "lch(", v, kAsIs);
+    case OvGcNotation::CSS_OKLAB:
+      in(OvGcSpace::OKLAB, false);
+      return css_function(out, "oklab(", v, kAsIs);
+    case OvGcNotation::CSS_OKLCH:
+      in(OvGcSpace::OKLCH, false);
+      return css_function(out, "oklch(", v, kAsIs);
+    case OvGcNotation::CSS_COLOR: {
+      if (!color_function_space(v.space)) in(OvGcSpace::SRGB, false);
+      const std::string name = std::string("color(") + OvGc_space_name(v.space) + " ";
+      return css_function(out, name.c_str(), v, kAsIs);
+    }
+    case OvGcNotation::CSS_HSL: {
+      v = present(v.space == OvGcSpace::HSL ? v : OvGc_to_gamut(v, OvGcSpace::HSL));
+      out = "hsl(";
+      append_number(out, wrapped_hue(v.c[0]), 12);
+      append_number(out.append(" "), v.c[1] * kPercent, 12);
+      append_number(out.append("% "), v.c[2] * kPercent, 12);
+      out += '%';
+      if (v.alpha < 1.0) append_number(out.append(" / "), v.alpha, 12);
+      out += ')';
+      return;
+    }
+    default:
+      break;
+  }
+  const OvGcColorValue p = present(v);
+  int bytes[3], alpha_byte;
+  srgb_bytes(p, premultiplied && notation != OvGcNotation::CSS_RGB, bytes, alpha_byte);
   if (notation == OvGcNotation::CSS_RGB) {
-    std::string out = "rgb(";
-    for (int i = 0; i < 3; ++i)
-      out.append(i ? " " : "").append(std::to_string(OvGc_channel_byte(rgb[i])));
-    if (alpha < 1.0) append_number(out.append(" / "), alpha);
-    return out + ")";
+    out = "rgb(";
+    for (int i = 0; i < 3; ++i) out.append(i ? " " : "").append(std::to_string(bytes[i]));
+    if (p.alpha < 1.0) append_number(out.append(" / "), p.alpha);
+    out += ')';
+    return;
   }
-  // HEX, and CSS_NAME which names what HEX writes: the bytes decide, as they read back. An
-  // alpha byte of 255 is opaque; with one of 0 the channels would not survive reading, so
-  // the colour is transparent black.
-  const int alpha_byte = OvGc_channel_byte(alpha);
-  int bytes[3] = {};
-  if (alpha_byte)
-    for (int i = 0; i < 3; ++i) bytes[i] = OvGc_channel_byte(rgb[i]);
+  // HEX, and CSS_NAME which names what HEX writes: the bytes decide, as they read back.
+  const auto rgb = static_cast<std::uint32_t>(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
   if (notation == OvGcNotation::CSS_NAME) {
-    if (alpha_byte == 0) return "transparent";
-    const auto value = static_cast<std::uint32_t>(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
+    if (alpha_byte == 0 && rgb == 0) {
+      out = "transparent";
+      return;
+    }
     if (alpha_byte == 255)
       for (const Named& n : kNamed)
-        if (n.rgb == value) return n.name;
+        if (n.rgb == rgb) {
+          out = n.name;
+          return;
+        }
   }
-  std::string out = "#";
+  out = "#";
   for (int b : bytes) append_hex(out, b);
   if (alpha_byte != 255) append_hex(out, alpha_byte);
-  return out;
 }
 
 template <class Transfer>
@@ -633,18 +930,48 @@ const ovgc::NamedColor* ovgc::named_colors(std::size_t& count) noexcept {
 
 std::unique_ptr<OvGcColor> OvGc_parse_color(std::string_view text, std::string* error) noexcept {
   try {
-    std::string message;
-    std::unique_ptr<OvGcColor> color = Parser(message).parse(text);
-    if (!color && error) *error = std::move(message);
-    return color;
+    OvGcColorValue value;
+    Parsed p(value);
+    OvString name;
+    if (!Parser(error).parse(text, p, &name)) return nullptr;
+    return p.notation == OvGcNotation::OWN ? own_color(p, name)
+                                           : library_color(present(p.value), p.alpha_written, name);
   } catch (const std::bad_alloc&) {
     if (error) error->clear();
     return nullptr;
   }
 }
 
+bool OvGc_parse_value(std::string_view text, OvGcColorValue& value, std::string* error,
+                      OvGcNotation* notation) noexcept {
+  try {
+    const OvGcColorValue before = value;
+    Parsed p(value);
+    if (!Parser(error).parse(text, p, nullptr)) {
+      value = before;
+      return false;
+    }
+    if (p.notation == OvGcNotation::OWN) value = OvGc_color_value(*own_color(p, OvString()));
+    if (notation) *notation = p.notation;
+    return true;
+  } catch (const std::bad_alloc&) {
+    if (error) error->clear();
+    return false;
+  }
+}
+
 void OvGc_straight_rgb(const OvGcColor& color, double rgb[3], double& alpha) noexcept {
-  straight(components(color, false), rgb, alpha);
+  alpha = 1.0;
+  rgb[0] = rgb[1] = rgb[2] = 0.0;
+  if (const auto* c = ovgc::as_class<OvGcRGBColor>(color)) {
+    rgb[0] = c->r(), rgb[1] = c->g(), rgb[2] = c->b();
+  } else if (const auto* c = ovgc::as_class<OvGcRGBAColor>(color)) {
+    alpha = c->a();
+    if (!ovgc::rgba_to_rgb(c->r(), c->g(), c->b(), alpha, rgb))
+      rgb[0] = rgb[1] = rgb[2] = alpha = 0.0;
+  } else if (const auto* c = ovgc::as_class<OvGcHLSColor>(color)) {
+    ovgc::hls_to_rgb(c->h(), c->l(), c->s(), rgb);
+  }
 }
 
 namespace {
@@ -669,14 +996,8 @@ bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation, std::strin
     if (notation == OvGcNotation::OWN)
       own(color, out);
     else
-      out = css(color, notation);
-    // Line breaks count among the blanks that trimming drops; inside, they become blanks.
-    const std::string_view text = trim(color.get_name().view());
-    if (text.empty()) return true;
-    const std::size_t start = out.size() + 8;
-    out.append(" --name ").append(text);
-    for (std::size_t i = start; i < out.size(); ++i)
-      if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+      css(written_value(color), notation, true, out);
+    ovgc::text::append_name(out, color.get_name().view());
     return true;
   } catch (const std::bad_alloc&) {
     out.clear();
@@ -687,6 +1008,28 @@ bool OvGc_format_color(const OvGcColor& color, OvGcNotation notation, std::strin
 std::string OvGc_format_color(const OvGcColor& color, OvGcNotation notation) noexcept {
   std::string out;
   OvGc_format_color(color, notation, out);
+  return out;
+}
+
+bool OvGc_format_value(const OvGcColorValue& value, OvGcNotation notation,
+                       std::string& out) noexcept {
+  try {
+    if (notation != OvGcNotation::OWN) {
+      css(value, notation, false, out);
+      return true;
+    }
+    const OvGcColorValue v = present(value);
+    own(*library_color(v, v.alpha < 1.0, OvString()), out);
+    return true;
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return false;
+  }
+}
+
+std::string OvGc_format_value(const OvGcColorValue& value, OvGcNotation notation) noexcept {
+  std::string out;
+  OvGc_format_value(value, notation, out);
   return out;
 }
 

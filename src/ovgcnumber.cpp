@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include "ovgcnumberprefix.h"
@@ -23,6 +24,9 @@ std::string_view unsigned_plus(std::string_view word) {
 /// of any text, so that a saturated value keeps the sign of every sum it enters, and no sum
 /// of two overflows.
 constexpr long long kSaturated = 1LL << 61;
+
+/// The most digits that a double holds exactly, whatever they are.
+constexpr std::size_t kExactDigits = 15;
 
 long long saturated(long long v) { return std::min(std::max(v, -kSaturated), kSaturated); }
 
@@ -57,19 +61,38 @@ long long decimal_magnitude(std::string_view word) {
 
 }  // namespace
 
-OvGcNumberError ovgc::number_prefix(std::string_view text, double& value,
-                                    std::size_t& used) noexcept {
+OvGcNumberError ovgc::number_prefix(std::string_view text, double& value, std::size_t& used,
+                                    OvGcNumberSyntax syntax) noexcept {
   used = 0;
   const std::string_view word = unsigned_plus(text);
   const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
   // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
   if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
     return OvGcNumberError::NOT_A_NUMBER;
+  // Digits alone, the commonest number, read here (exactly: a double holds every integer of
+  // up to kExactDigits digits), as from_chars would read them.
+  std::size_t end = first;
+  std::uint64_t integer = 0;
+  while (end < word.size() && end - first < kExactDigits && digit(word[end]))
+    integer = integer * 10 + static_cast<unsigned>(word[end++] - '0');
+  if (end > first && (end == word.size() || !(digit(word[end]) || word[end] == '.' ||
+                                              word[end] == 'e' || word[end] == 'E'))) {
+    const double magnitude = static_cast<double>(integer);
+    value = first ? -magnitude : magnitude;
+    used = static_cast<std::size_t>(word.data() + end - text.data());
+    return OvGcNumberError::NONE;
+  }
   double parsed = 0;
   const auto [stop, code] =
       std::from_chars(word.data(), word.data() + word.size(), parsed, std::chars_format::general);
   if (code != std::errc() && code != std::errc::result_out_of_range)
     return OvGcNumberError::NOT_A_NUMBER;
+  if (syntax == OvGcNumberSyntax::CSS) {
+    const std::string_view read(word.data(), static_cast<std::size_t>(stop - word.data()));
+    const std::size_t point = read.find('.');
+    if (point != std::string_view::npos && (point + 1 == read.size() || !digit(read[point + 1])))
+      return OvGcNumberError::NOT_A_NUMBER;
+  }
   used = static_cast<std::size_t>(stop - text.data());
   if (code == std::errc::result_out_of_range) {
     if (decimal_magnitude(word.substr(0, static_cast<std::size_t>(stop - word.data()))) >= 0)
@@ -81,9 +104,14 @@ OvGcNumberError ovgc::number_prefix(std::string_view text, double& value,
 }
 
 OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept {
+  return OvGc_parse_number(word, value, OvGcNumberSyntax::OWN);
+}
+
+OvGcNumberError OvGc_parse_number(std::string_view word, double& value,
+                                  OvGcNumberSyntax syntax) noexcept {
   double parsed = 0;
   std::size_t used = 0;
-  const OvGcNumberError error = ovgc::number_prefix(word, parsed, used);
+  const OvGcNumberError error = ovgc::number_prefix(word, parsed, used, syntax);
   if (used != word.size()) return OvGcNumberError::NOT_A_NUMBER;
   if (error == OvGcNumberError::NONE) value = parsed;
   return error;

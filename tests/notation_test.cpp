@@ -10,7 +10,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "ovgctest.h"
 
@@ -167,14 +171,19 @@ TEST(OvGcNotationParse, RgbFunctions) {
       {"rgb(255 128 0 / 1 2)", "error: rgb() takes one alpha after /"},
       {"rgb(255 128 0", "error: 'rgb(' has no closing parenthesis"},
       {"rgb(255 128 0) x", "error: cannot place 'x' after the colour"},
-      {"rgb(none 0 0)", "error: 'none' is not supported"},
+      {"rgb(none 255 0)", "#00ff00"},  // none counts as 0 in a colour of the library
+      {"rgb(none, 255, 0)", "error: the legacy form with commas takes no 'none'"},
+      {"rgba(255, 0, 0, 1.)", "error: '1.' is not a number"},  // CSS's number syntax
+      {"hsl(0, 100.%, 50%)", "error: '100.' is not a number"},
+      {"rgb(-1e50, 255, 0)", "#00ff00"},
       {"rgb(red 0 0)", "error: 'red' is not a number"},
       {"rgb(1e999 0 0)", "error: '1e999' is out of the range of a double"},
-      {"lab(50% 40 59)",
-       "error: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), hsla())"},
-      {"color(srgb 1 0 0)",
-       "error: 'color()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
-       "hsla())"},
+      {"lab(100 0 0)", "#ffffff"},
+      {"color(srgb 1 0 0)", "#ff0000"},
+      {"color(srgb 1 0.5 0 / 0.5)", "#ff800080"},
+      {"cmyk(0 0 0 0)",
+       "error: 'cmyk()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
+       "hsla(), hwb(), lab(), lch(), oklab(), oklch(), color())"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
@@ -603,5 +612,277 @@ TEST(OvGcNotationParse, MessagesQuoteAShortPrefix) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.message);
     EXPECT_EQ(as_hex(r.text), "error: " + r.message);
+  }
+}
+
+namespace {
+
+/// The cases of tests/data/css/wpt-color-parsing.txt, its loops unrolled: input and the
+/// serialisation expected, or "!" for an input that is not a colour.
+std::vector<std::pair<std::string, std::string>> wpt_cases() {
+  std::ifstream file(OVGC_TEST_DATA "/css/wpt-color-parsing.txt");
+  std::vector<std::pair<std::string, std::string>> cases;
+  std::vector<std::string> words, loop;
+  bool looping = false;
+  const auto add = [&](const std::string& line) {
+    std::string in = line.substr(0, line.find('\t')), want = line.substr(line.find('\t') + 1);
+    for (std::size_t at; (at = in.find("\\n")) != std::string::npos;) in.replace(at, 2, "\n");
+    for (const std::string& word : words.empty() ? std::vector<std::string>{""} : words) {
+      std::string a = in, b = want;
+      for (std::size_t at; (at = a.find('$')) != std::string::npos;) a.replace(at, 1, word);
+      for (std::size_t at; (at = b.find('$')) != std::string::npos;) b.replace(at, 1, word);
+      cases.emplace_back(a, b);
+    }
+  };
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("@each ", 0) == 0) {
+      std::istringstream in(line.substr(6));
+      words.clear();
+      for (std::string w; in >> w;) words.push_back(w);
+      looping = true;
+    } else if (line == "@end") {
+      for (const std::string& l : loop) add(l);
+      loop.clear();
+      words.clear();
+      looping = false;
+    } else if (line.find('\t') != std::string::npos && line[0] != '#') {
+      looping ? loop.push_back(line) : add(line);
+    }
+  }
+  return cases;
+}
+
+}  // namespace
+
+TEST(OvGcNotationWpt, ParsingTestsOfCssColour) {
+  // Where this library and the tests part, and why.
+  const struct {
+    const char* text;
+    const char* ours;
+  } differences[] = {
+      // Browsers compute in single precision, where 0.49999999 is 0.5.
+      {"hsl(0 0% 49.999999%)", "rgb(127, 127, 127)"},
+      // The file predates the draft that gave XYZ percentages (100% is 1).
+      {"color(xyz 0% 0 0)", "color(xyz-d65 0 0 0)"},
+      {"color(xyz-d50 0% 0 0)", "color(xyz-d50 0 0 0)"},
+      {"color(xyz-d65 0% 0 0)", "color(xyz-d65 0 0 0)"},
+  };
+  const auto cases = wpt_cases();
+  ASSERT_EQ(cases.size(), 585u);
+  int valid = 0, invalid = 0, calc = 0, differing = 0;
+  for (const auto& [text, want] : cases) {
+    SCOPED_TRACE(text);
+    OvGcColorValue value;
+    std::string error;
+    OvGcNotation read = OvGcNotation::OWN;
+    const bool ok = OvGc_parse_value(text, value, &error, &read);
+    const std::string got =
+        ok ? OvGc_format_value(value, read == OvGcNotation::CSS_COLOR ? read : OvGcNotation::CSS)
+           : "!";
+    const auto* known = std::find_if(std::begin(differences), std::end(differences),
+                                     [&](const auto& d) { return text == d.text; });
+    if (known != std::end(differences)) {
+      EXPECT_EQ(got, known->ours);
+      ++differing;
+    } else if (want != "!" && text.find("calc(") != std::string::npos) {
+      EXPECT_FALSE(ok);  // calc() is refused, by name
+      EXPECT_NE(error.find("'calc()'"), std::string::npos) << error;
+      ++calc;
+    } else {
+      EXPECT_EQ(got, want) << error;
+      ++(want == "!" ? invalid : valid);
+    }
+  }
+  EXPECT_EQ(valid, 387);
+  EXPECT_EQ(invalid, 89);
+  EXPECT_EQ(calc, 105);
+  EXPECT_EQ(differing, 4);
+}
+
+TEST(OvGcNumber, CssSyntaxWantsADigitAfterThePoint) {
+  using E = OvGcNumberError;
+  const struct {
+    const char* word;
+    E own, css;
+  } rows[] = {
+      {"1.5", E::NONE, E::NONE},
+      {".5", E::NONE, E::NONE},
+      {"+.5e-1", E::NONE, E::NONE},
+      {"1.", E::NONE, E::NOT_A_NUMBER},
+      {"1.e3", E::NONE, E::NOT_A_NUMBER},
+      {"-100.", E::NONE, E::NOT_A_NUMBER},
+      {"1e999", E::OUT_OF_RANGE, E::OUT_OF_RANGE},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.word);
+    double value = 0;
+    EXPECT_EQ(OvGc_parse_number(r.word, value), r.own);
+    EXPECT_EQ(OvGc_parse_number(r.word, value, OvGcNumberSyntax::OWN), r.own);
+    EXPECT_EQ(OvGc_parse_number(r.word, value, OvGcNumberSyntax::CSS), r.css);
+  }
+}
+
+TEST(OvGcNotationValue, ReadsEachFormIntoItsSpace) {
+  using N = OvGcNotation;
+  using S = OvGcSpace;
+  const struct {
+    const char* text;
+    N notation;
+    S space;
+    double c0, c1, c2, alpha;
+    unsigned missing;
+  } rows[] = {
+      {"rgba(0, 255, 0, 0)", N::CSS_RGB, S::SRGB, 0, 1, 0, 0, 0},  // the colour kept
+      {"#00ff0000", N::HEX, S::SRGB, 0, 1, 0, 0, 0},
+      {"transparent", N::CSS_NAME, S::SRGB, 0, 0, 0, 0, 0},
+      {"Lime", N::CSS_NAME, S::SRGB, 0, 1, 0, 1, 0},
+      {"hsl(-90 50% 150%)", N::CSS_HSL, S::HSL, 270, 0.5, 1, 1, 0},
+      {"hwb(0.5turn 20 none / none)", N::CSS_HWB, S::HWB, 180, 0.2, 0, 0, 4 | OVGC_MISSING_ALPHA},
+      {"lab(50% 100% -50%)", N::CSS_LAB, S::LAB, 50, 125, -62.5, 1, 0},
+      {"lch(120 100% 400grad)", N::CSS_LCH, S::LCH, 100, 150, 0, 1, 0},
+      {"oklab(50% -100% 25%)", N::CSS_OKLAB, S::OKLAB, 0.5, -0.4, 0.1, 1, 0},
+      {"oklch(0.7 50% 3.141592653589793rad / 25%)", N::CSS_OKLCH, S::OKLCH, 0.7, 0.2, 180, 0.25, 0},
+      {"color(display-p3 100% 0 0)", N::CSS_COLOR, S::DISPLAY_P3, 1, 0, 0, 1, 0},
+      {"COLOR(XYZ 0.5 none 2)", N::CSS_COLOR, S::XYZ_D65, 0.5, 0, 2, 1, 2},
+      {"rgba 0.5 0.25 0 0.5", N::OWN, S::SRGB, 1, 0.5, 0, 0.5, 0},  // premultiplied as written
+      {"hls 30 0.25 1", N::OWN, S::HSL, 30, 1, 0.25, 1, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    OvGcColorValue v;
+    OvGcNotation notation = N::HEX;
+    std::string error;
+    ASSERT_TRUE(OvGc_parse_value(r.text, v, &error, &notation)) << error;
+    EXPECT_EQ(notation, r.notation);
+    EXPECT_EQ(v.space, r.space);
+    EXPECT_NEAR(v.c[0], r.c0, 1e-12);
+    EXPECT_NEAR(v.c[1], r.c1, 1e-12);
+    EXPECT_NEAR(v.c[2], r.c2, 1e-12);
+    EXPECT_EQ(v.alpha, r.alpha);
+    EXPECT_EQ(v.missing, r.missing);
+  }
+  OvGcColorValue untouched;
+  untouched.alpha = 0.25;
+  std::string error;
+  EXPECT_FALSE(OvGc_parse_value("red --name x", untouched, &error));  // a value has no name
+  EXPECT_EQ(untouched.alpha, 0.25);
+}
+
+TEST(OvGcNotationValue, RefusesWhatItDoesNotReadByName) {
+  const struct {
+    const char* text;
+    const char* error;
+  } rows[] = {
+      {"color-mix(in oklab, red, blue)",
+       "'color-mix()' is not read: mix the colours with the library's mixing"},
+      {"rgb(from red r g b)", "relative colours (rgb() from another colour) are not read"},
+      {"lab(calc(50 * 2) 0 0)",
+       "'calc()' inside lab() is not read: write the number it gives (calc() and other math "
+       "functions are not evaluated)"},
+      {"rgb(0 0 min(1, 2))",
+       "'min()' inside rgb() is not read: write the number it gives (calc() and other math "
+       "functions are not evaluated)"},
+      {"color(lab 50 0 0)",
+       "'lab' is not a space of color() (srgb, srgb-linear, display-p3, a98-rgb, prophoto-rgb, "
+       "rec2020, xyz, xyz-d50, xyz-d65)"},
+      {"lab(50, 0, 0)", "lab() takes its values separated by blanks, not commas"},
+      {"hwb(120 10 20 0)", "hwb() takes three values, then / and an alpha; cannot place '0'"},
+      {"lch(50 10 10%)", "the hue of lch() is a number or an angle, not '10%'"},
+      {"oklab(0.5 0.1deg 0)", "'0.1deg' is not a number"},
+      {"hsl(none, 50%, 50%)", "the legacy form with commas takes no 'none'"},
+      {"lab(50. 0 0)", "'50.' is not a number"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    OvGcColorValue v;
+    std::string error;
+    EXPECT_FALSE(OvGc_parse_value(r.text, v, &error));
+    EXPECT_EQ(error, r.error);
+  }
+}
+
+TEST(OvGcNotationValue, WritesEachNotation) {
+  using N = OvGcNotation;
+  const auto value = [](const char* text) {
+    OvGcColorValue v;
+    EXPECT_TRUE(OvGc_parse_value(text, v)) << text;
+    return v;
+  };
+  const struct {
+    const char* text;
+    N notation;
+    const char* written;
+  } rows[] = {
+      // Notation to notation, no colour lost at alpha 0.
+      {"rgba(0, 255, 0, 0)", N::HEX, "#00ff0000"},
+      {"rgba(0, 255, 0, 0)", N::CSS_RGB, "rgb(0 255 0 / 0)"},
+      {"rgba(0, 255, 0, 0)", N::CSS, "rgba(0, 255, 0, 0)"},
+      {"rgba(0, 255, 0, 0)", N::CSS_NAME, "#00ff0000"},
+      {"transparent", N::CSS_NAME, "transparent"},
+      {"#ff8800", N::CSS_HSL, "hsl(32 100% 50%)"},
+      {"#ff8800", N::CSS_HWB, "hwb(32 0 0)"},
+      {"#ff8800", N::OWN, "rgb 1 0.5333333333333333 0"},
+      {"rgb(255 136 0 / 0.5)", N::OWN, "rgba 0.5 0.26666666666666666 0 0.5"},
+      {"hsl(30 100% 50% / none)", N::CSS, "hsl(30 100 50 / none)"},
+      {"hsl(30 100% 50% / none)", N::HEX, "#ff800000"},  // a missing alpha counts as 0
+      {"lab(50 20 -30 / 0.25)", N::CSS, "lab(50 20 -30 / 0.25)"},
+      {"lab(50 20 -30)", N::CSS_LAB, "lab(50 20 -30)"},
+      {"lch(50 none 30)", N::CSS_LCH, "lch(50 none 30)"},
+      {"oklab(0.5 0.1 -0.1)", N::CSS, "oklab(0.5 0.1 -0.1)"},
+      {"oklch(0.5 0.1 120)", N::CSS, "oklch(0.5 0.1 120)"},
+      {"color(rec2020 0.5 0.25 1)", N::CSS_COLOR, "color(rec2020 0.5 0.25 1)"},
+      {"color(rec2020 0.5 0.25 1)", N::CSS, "color(rec2020 0.5 0.25 1)"},
+      {"#ff0000", N::CSS_COLOR, "color(srgb 1 0 0)"},
+      {"hsl(0 100% 50%)", N::CSS_COLOR, "color(srgb 1 0 0)"},
+      {"white", N::CSS_OKLAB, "oklab(1 0 0)"},  // a and b below 1e-6: 0
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.text) + " as " + r.written);
+    EXPECT_EQ(OvGc_format_value(value(r.text), r.notation), r.written);
+  }
+  // A value outside sRGB is brought into it, by CSS's mapping, for the 8-bit notations.
+  const OvGcColorValue p3 = value("color(display-p3 0 1 0)");
+  const OvGcColorValue mapped = OvGc_to_gamut(p3, OvGcSpace::SRGB);
+  char want[8];
+  std::snprintf(want, sizeof want, "#%02x%02x%02x", OvGc_channel_byte(mapped.c[0]),
+                OvGc_channel_byte(mapped.c[1]), OvGc_channel_byte(mapped.c[2]));
+  EXPECT_EQ(OvGc_format_value(p3, N::HEX), want);
+}
+
+TEST(OvGcNotationValue, EveryCssFormReadsBackToItsValue) {
+  const char* texts[] = {"lab(12.5 -40 80 / 0.5)",    "lch(70 45.5 300)",
+                         "oklab(0.25 -0.125 0.0625)", "oklch(0.875 0.25 10)",
+                         "hwb(200 12.5 25)",          "color(a98-rgb 0.25 0.5 0.75 / 0.125)",
+                         "color(xyz-d50 none 0.5 1)", "hwb(none 50 25)"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    OvGcColorValue v, back;
+    OvGcNotation notation;
+    ASSERT_TRUE(OvGc_parse_value(text, v, nullptr, &notation));
+    const std::string written = OvGc_format_value(v, notation);
+    EXPECT_EQ(written, text);
+    ASSERT_TRUE(OvGc_parse_value(written, back));
+    EXPECT_EQ(std::memcmp(&v.c, &back.c, sizeof v.c), 0);
+    EXPECT_EQ(v.missing, back.missing);
+  }
+}
+
+TEST(OvGcNotationValue, EveryPrefixOfTheTestsEitherReadsOrSaysWhy) {
+  // Truncated texts reach every early exit of the parser, under the sanitizers too.
+  for (const auto& c : wpt_cases()) {
+    const std::string& text = c.first;
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+      const std::string prefix = text.substr(0, n);
+      SCOPED_TRACE(prefix);
+      OvGcColorValue v;
+      std::string error;
+      error.clear();
+      const bool value = OvGc_parse_value(prefix, v, &error);
+      EXPECT_NE(value, !error.empty());
+      error.clear();
+      const bool color = OvGc_parse_color(prefix, &error) != nullptr;
+      EXPECT_NE(color, !error.empty());
+      EXPECT_EQ(value, color);
+    }
   }
 }

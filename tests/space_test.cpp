@@ -168,11 +168,16 @@ TEST(OvGcSpace, GamutMapping) {
   EXPECT_EQ(clip.c[1], 0.0);
   const double hue = OvGc_to_space(p3_red, OvGcSpace::OKLCH).c[2];
   EXPECT_NEAR(OvGc_to_space(css, OvGcSpace::OKLCH).c[2], hue, 1.0);
-  // Inside the gamut, as it was; at the ends of lightness, white and black.
-  const OvGcColorValue inside = srgb(0.2, 0.4, 0.6, 0.25);
-  const OvGcColorValue same = OvGc_to_gamut(inside, OvGcSpace::SRGB);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(same.c[i], inside.c[i], 1e-12);
-  EXPECT_EQ(same.alpha, 0.25);
+  // Inside the gamut, in its own space, exactly as it was; at the ends of lightness, white
+  // and black.
+  for (const OvGcColorValue& inside :
+       {srgb(0.2, 0.4, 0.6, 0.25), value(OvGcSpace::HWB, 120, 0.1, 0.2),
+        value(OvGcSpace::DISPLAY_P3, 1, 0, 0)}) {
+    SCOPED_TRACE(OvGc_space_name(inside.space));
+    const OvGcColorValue same = OvGc_to_gamut(inside, inside.space);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(same.c[i], inside.c[i]);
+    EXPECT_EQ(same.alpha, inside.alpha);
+  }
   const struct {
     double lightness, want;
   } ends[] = {{1.0, 1.0}, {1.5, 1.0}, {0.0, 0.0}, {-0.1, 0.0}};

@@ -181,12 +181,50 @@ TEST(Tool, UsageErrorsAndHelp) {
       {"mtl", "ovgc: mtl needs a file (- for standard input)\n"},
       {"convert --to", "ovgc: --to needs a value\n"},
       {"convert --to cmyk rgb 1 0 0",
-       "ovgc: unknown model 'cmyk' (expected rgb, rgba, hls, hex, css-rgb, css-hsl or css-name)\n"},
+       "ovgc: unknown target 'cmyk' (expected rgb, rgba, hls, hex, css-rgb, css-hsl or css-name; "
+       "or a space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab, oklch, xyz-d65, xyz-d50, "
+       "display-p3, a98-rgb, prophoto-rgb, rec2020), css or css-SPACE)\n"},
       {"convert --to rgb --fast rgb 1 0 0", "ovgc: unknown option '--fast'\n"},
       {"compare rgb 1 0 0", "ovgc: compare needs two colours separated by --\n"},
       {"compare --tolerance x rgb 1 0 0 -- rgb 1 0 0", "ovgc: --tolerance: 'x' is not a number\n"},
       {"compare rgb 1 0 -- rgb 1 0 0", "ovgc: first colour: rgb takes 3 components, got 2\n"},
       {"dump --level two material", "ovgc: --level: 'two' is not an integer\n"},
+      {"convert --to lab --gamut clip red", "ovgc: --gamut: lab has no gamut\n"},
+      {"convert --to srgb --gamut near red",
+       "ovgc: --gamut: 'near' is not a gamut mapping (expected css or clip)\n"},
+      {"convert --to hex --gamut clip red",
+       "ovgc: --gamut goes with a space or a CSS form of one; hex maps into sRGB as CSS does\n"},
+      {"convert --to oklab --linear red",
+       "ovgc: --linear goes with rgb, rgba, hls and the 8-bit notations; convert into "
+       "srgb-linear or srgb instead\n"},
+      {"convert --to oklab --name x",
+       "ovgc: --name goes with a colour given on the command line\n"},
+      {"convert --to oklab 'red --name'", "ovgc: --name needs a name\n"},
+      {"convert --to lab 'lab(50 0 0'", "ovgc: 'lab(' has no closing parenthesis\n"},
+      {"delta-e red",
+       "ovgc: give two colours: A B, or A -- B where one is written in several "
+       "words\n"},
+      {"delta-e red blue green",
+       "ovgc: give two colours: A B, or A -- B where one is written in "
+       "several words\n"},
+      {"delta-e --metric 99 red blue",
+       "ovgc: --metric: '99' is not a colour difference (expected 76, 94, cmc, 2000 or ok)\n"},
+      {"contrast rgb 1 x 0 -- red", "ovgc: first colour: 'x' is not a number\n"},
+      {"mix --amount 1.5 red blue", "ovgc: --amount: '1.5' is not from 0 to 1\n"},
+      {"mix --amount x red blue", "ovgc: --amount: 'x' is not a number\n"},
+      {"mix --in cmyk red blue",
+       "ovgc: --in: 'cmyk' is not a colour space (expected srgb, srgb-linear, hsl, hwb, lab, "
+       "lch, oklab, oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb or rec2020)\n"},
+      {"mix --to hex red blue",
+       "ovgc: --to: unknown target 'hex' (expected a space (srgb, srgb-linear, hsl, hwb, lab, "
+       "lch, oklab, oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020), css "
+       "or css-SPACE)\n"},
+      {"mix --in lab red blue --gamut clip", "ovgc: --gamut: lab has no gamut\n"},
+      {"compare --delta-e 99 red -- red",
+       "ovgc: --delta-e: '99' is not a colour difference (expected 76, 94, cmc, 2000 or ok)\n"},
+      {"compare --delta-e ok --name x red -- red",
+       "ovgc: --name takes no part in a colour difference\n"},
+      {"compare --delta-e ok red -- rgb 1", "ovgc: second colour: rgb takes 3 components, got 1\n"},
   };
   for (const auto& r : rows) expect_run(r.args, "", r.err, 2);
   const struct {
@@ -200,6 +238,9 @@ TEST(Tool, UsageErrorsAndHelp) {
       {"compare -h", "\nexample: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n"},
       {"dump --help", "\nexample: ovgc dump --level 2 rgba 0.5 0.25 0 0.5 --name clay\n"},
       {"mtl x.mtl --help", "\nexample: ovgc mtl scene.mtl\n"},
+      {"delta-e -h", "one pair a line written in the same way"},
+      {"mix --help", "\nexample: ovgc mix --amount 0.25 red blue\n"},
+      {"contrast --help", "\nexample: ovgc contrast white '#767676'\n"},
   };
   for (const auto& h : helps) {
     SCOPED_TRACE(h.args);
@@ -458,15 +499,34 @@ TEST(Tool, RunningOutOfMemoryIsSaidAndNeverAborts) {
   const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/sponza.mtl'";
   const std::string count = temp_path("mallocs");
   const std::string shim = std::string("LD_PRELOAD='") + OVGC_MALLOCSHIM + "'";
-  ASSERT_EQ(run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOCS='" + count + "'").status, 0);
-  const long blocks = std::stol(slurp(count));
-  for (long limit : {blocks / 4, blocks / 2, blocks - 2}) {
-    SCOPED_TRACE(limit);
-    const Outcome got =
-        run("mtl --write " + file, "", shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
-    EXPECT_EQ(got.status, 4);
-    EXPECT_EQ(got.err.substr(got.err.size() - 20), "ovgc: out of memory\n");
+  std::string pairs;  // read word by word, which allocates
+  for (int i = 0; i < 500; ++i) pairs += "red -- rgb 0 0 1\n";
+  const struct {
+    std::string command, input;
+  } rows[] = {
+      {"mtl --write " + file, ""},
+      {"delta-e", pairs},
+      {"mix --to css-lch", pairs},
+  };
+  const auto blocks = [&](const std::string& command, const std::string& input) {
+    EXPECT_EQ(run(command, input, shim + " OVGC_SHIM_MALLOCS='" + count + "'").status,
+              command.empty() ? 2 : 0);
+    return std::stol(slurp(count));
+  };
+  // The libraries' own start-up, before the program runs, is left out.
+  const long start = blocks("", "");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    const long end = blocks(row.command, row.input);
+    for (long limit : {start + (end - start) / 4, start + (end - start) / 2, end - 2}) {
+      SCOPED_TRACE(limit);
+      const Outcome got =
+          run(row.command, row.input, shim + " OVGC_SHIM_MALLOC_LIMIT=" + std::to_string(limit));
+      EXPECT_EQ(got.status, 4);
+      EXPECT_EQ(got.err.substr(got.err.size() - 20), "ovgc: out of memory\n");
+    }
   }
+  std::remove(count.c_str());
 }
 
 #ifdef OVGC_HAVE_PREVIEW
@@ -583,7 +643,7 @@ TEST(Tool, BashCompletionOffersCommandsAndOptionsFromTheHelp) {
     const char* words;
     const char* offered;
   } rows[] = {
-      {"co", "compare convert\n"},
+      {"co", "compare contrast convert\n"},
       {"convert --l", "--linear\n"},
       {"--v", "--version\n"},
   };
@@ -666,10 +726,125 @@ TEST(Tool, ReadsAndWritesCssAndHex) {
   EXPECT_EQ(palette.status, 0);
   expect_run("convert --to hex --linear --srgb red", "",
              "ovgc: --linear and --srgb go in opposite directions; give one\n", 2);
-  expect_run("convert --to hex 'lab(50% 40 59)'", "",
-             "ovgc: 'lab()' is not a colour function this library reads (rgb(), rgba(), hsl(), "
-             "hsla())\n",
-             2);
+  expect_run("convert --to hex 'color-mix(in oklab, red, blue)'", "",
+             "ovgc: 'color-mix()' is not read: mix the colours with the library's mixing\n", 2);
+}
+
+// Components in each space's range, each the shortest decimal of its double, alpha only
+// below 1; a colour read in its own space and within the gamut comes back as written.
+TEST(Tool, ConvertsIntoColourSpacesAndCssForms) {
+  const struct {
+    const char* args;
+    const char* out;
+  } rows[] = {
+      {"convert --to srgb 'rgb(51 102 153)'", "srgb 0.2 0.4 0.6\n"},
+      {"convert --to srgb '#ff8000'", "srgb 1 0.5019607843137255 0\n"},
+      {"convert --to srgb-linear red", "srgb-linear 1 0 0\n"},
+      {"convert --to hsl red", "hsl 0 100 50\n"},
+      {"convert --to hsl 'hsl(none 0% 50%)'", "hsl 0 0 50\n"},
+      {"convert --to hwb 'hwb(120 10% 20%)'", "hwb 120 10 20\n"},
+      {"convert --to lab 'lab(50 20 -30)'", "lab 50 20 -30\n"},
+      {"convert --to lch 'lch(50 30 120 / 25%)'", "lch 50 30 120 / 0.25\n"},
+      {"convert --to OKLCH 'oklch(0.7 0.1 150 / 50%)'", "oklch 0.7 0.1 150 / 0.5\n"},
+      {"convert --to xyz 'color(xyz 0.25 0.5 0.75)'", "xyz-d65 0.25 0.5 0.75\n"},
+      {"convert --to xyz-d50 'color(xyz-d50 0.25 0.5 0.75)'", "xyz-d50 0.25 0.5 0.75\n"},
+      {"convert --to display-p3 'color(display-p3 1 0 0)'", "display-p3 1 0 0\n"},
+      {"convert --to prophoto-rgb black", "prophoto-rgb 0 0 0\n"},
+      {"convert --to srgb 'rgba(0, 255, 0, 0)'", "srgb 0 1 0 / 0\n"},  // no colour lost
+      {"convert --to srgb --gamut clip 'color(srgb 1.5 -0.5 0.5)'", "srgb 1 0 0.5\n"},
+      {"convert --to srgb --gamut=css 'oklab(1.2 0 0)'", "srgb 1 1 1\n"},
+      {"convert --to css-lab 'lab(50 20 -30)'", "lab(50 20 -30)\n"},
+      {"convert --to css-oklch 'oklch(0.7 0.1 150 / 0.5)'", "oklch(0.7 0.1 150 / 0.5)\n"},
+      {"convert --to css-hwb 'hwb(120 10% 20%)'", "hwb(120 10 20)\n"},
+      {"convert --to css-display-p3 'color(display-p3 1 0 0)'", "color(display-p3 1 0 0)\n"},
+      {"convert --to css-srgb --gamut clip 'color(srgb 1.5 -0.5 0.5)'", "color(srgb 1 0 0.5)\n"},
+      {"convert --to css 'rgba(0, 255, 0, 0)'", "rgba(0, 255, 0, 0)\n"},
+      {"convert --to css 'hsl(120 100% 50%)'", "rgb(0, 255, 0)\n"},
+      {"convert --to lab 'lab(50 0 0)' --name 'two\nlines'", "lab 50 0 0 --name two lines\n"},
+      {"convert --to css-lab 'lab(50 0 0) --name  grey '", "lab(50 0 0) --name grey\n"},
+  };
+  for (const auto& r : rows) expect_run(r.args, r.out, "", 0);
+  // The gamut mapping of CSS keeps the hue where clipping does not.
+  EXPECT_NE(run("convert --to srgb 'color(srgb 1.5 -0.5 0.5)'").out, "srgb 1 0 0.5\n");
+}
+
+TEST(Tool, ConvertsAPaletteIntoASpace) {
+  const Outcome got = run("convert --to hsl",
+                          "red\n\n# warm\nlab(50 0 0\n#ff000\nhsl(120 50% 50%) --name leaf\n"
+                          "rgb 0 0 1 --name\nrgb 0 0 1\n");
+  EXPECT_EQ(got.out, "hsl 0 100 50\n\n# warm\n#ff000\nhsl 120 50 50 --name leaf\nhsl 240 100 50\n");
+  EXPECT_EQ(got.err,
+            "ovgc: line 4: 'lab(' has no closing parenthesis\n"
+            "ovgc: warning: line 5: '#ff000' is not a hex colour (#rgb, #rgba, #rrggbb or "
+            "#rrggbbaa); passed through as a comment\n"
+            "ovgc: line 7: --name needs a name\n");
+  EXPECT_EQ(got.status, 2);
+}
+
+TEST(Tool, ComparesTwoColoursPerceptually) {
+  const struct {
+    const char* args;
+    const char* out;
+    int status;
+  } rows[] = {
+      {"delta-e red red", "0\n", 0},
+      {"delta-e --metric 76 'lab(50 0 0)' 'lab(53 4 0)'", "5\n", 0},
+      {"delta-e --metric=76 rgb 1 1 1 -- rgb 0 0 0", "100\n", 0},
+      {"delta-e --metric ok 'oklab(0.5 0 0)' 'oklab(0.5 0.3 0.4)'", "0.5\n", 0},
+      {"delta-e 'rgba(0, 255, 0, 0)' lime", "0\n", 0},  // alpha takes no part
+      {"contrast white black", "21\n", 0},
+      {"contrast black -- rgb 1 1 1", "21\n", 0},
+      {"contrast red red", "1\n", 0},
+      {"mix --in srgb red blue", "srgb 0.5 0 0.5\n", 0},
+      {"mix --in srgb --amount 0 red blue", "srgb 1 0 0\n", 0},
+      {"mix --in srgb --to css red -- rgb 0 0 1", "rgb(128, 0, 128)\n", 0},
+      {"mix --in hsl 'hsl(350 100% 50%)' 'hsl(10 100% 50%)'", "hsl 0 100 50\n", 0},  // shorter
+      {"compare --delta-e 76 --tolerance 5.5 'lab(50 0 0)' -- 'lab(53 4 0)'", "equal\n", 0},
+      {"compare --delta-e 76 --tolerance 5 'lab(50 0 0)' -- 'lab(53 4 0)'", "unequal\n", 1},
+      {"compare --delta-e 2000 --tolerance 0.5 hls 0 0.5 0 -- hls 180 0.5 0", "equal\n", 0},
+      {"compare --delta-e ok 'rgba(0, 255, 0, 0)' -- lime", "equal\n", 0},
+      {"compare hls 0 0.5 0 -- hls 180 0.5 0", "unequal\n", 1},  // without --delta-e as it was
+  };
+  for (const auto& r : rows) expect_run(r.args, r.out, "", r.status);
+  // The first colour is the reference: it sets the weights of ΔE 94 and CMC.
+  const struct {
+    const char* metric;
+    bool symmetric;
+  } metrics[] = {{"76", true}, {"94", false}, {"cmc", false}, {"2000", true}, {"ok", true}};
+  for (const auto& m : metrics) {
+    SCOPED_TRACE(m.metric);
+    const std::string metric = std::string("delta-e --metric ") + m.metric;
+    const Outcome forth = run(metric + " 'lab(50 10 0)' 'lab(60 30 5)'");
+    const Outcome back = run(metric + " 'lab(60 30 5)' 'lab(50 10 0)'");
+    EXPECT_EQ(forth.out == back.out, m.symmetric) << forth.out << back.out;
+    EXPECT_EQ(forth.status, 0);
+  }
+}
+
+TEST(Tool, TwoColourCommandsReadOnePairALine) {
+  const std::string pairs =
+      "white -- black\n\n# contrast of text\nrgb 1 1 1 -- rgb 0 0 0\nblack white\nred\n"
+      "#ff000 -- red\nwhite -- x\n";
+  const std::string said =
+      "ovgc: line 6: give two colours: A B, or A -- B where one is written in several words\n"
+      "ovgc: warning: line 7: first colour: '#ff000' is not a hex colour (#rgb, #rgba, #rrggbb "
+      "or #rrggbbaa); passed through as a comment\n"
+      "ovgc: line 8: second colour: 'x' is not a colour (expected rgb, rgba or hls and "
+      "components, #hex, rgb(), hsl() or a CSS colour name)\n";
+  const struct {
+    const char* args;
+    const char* each;
+  } rows[] = {{"contrast", "21\n"},
+              {"delta-e --metric 76 -", "100\n"},
+              {"mix --in srgb", "srgb 0.5 0.5 0.5\n"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args, pairs);
+    EXPECT_EQ(got.out,
+              std::string(r.each) + "\n# contrast of text\n" + r.each + r.each + "#ff000 -- red\n");
+    EXPECT_EQ(got.err, said);
+    EXPECT_EQ(got.status, 2);
+  }
 }
 
 TEST(Tool, DiffsMaterialFiles) {
@@ -917,7 +1092,7 @@ TEST(Tool, PicturesRefuseBadInput) {
       {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
       {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},
       {"swatch -o x.png", "swatch needs at least one colour", 2},
-      {"swatch -o x.png 'lab(50% 0 0)'", "lab", 2},
+      {"swatch -o x.png 'color-mix(in srgb, red, blue)'", "color-mix", 2},
       {"swatch red", "swatch needs -o OUT", 2},
   };
   for (const auto& row : rows) {
@@ -1106,9 +1281,18 @@ TEST(Tool, FollowsTheUsualCommandLineConventions) {
        "hsl() or a CSS colour name) (did you mean 'skyblue'?)\n",
        2},
       {"convert --to hx red", "",
-       "ovgc: unknown model 'hx' (did you mean 'hex'?) (expected rgb, rgba, hls, hex, css-rgb, "
-       "css-hsl or css-name)\n",
+       "ovgc: unknown target 'hx' (did you mean 'hex'?) (expected rgb, rgba, hls, hex, css-rgb, "
+       "css-hsl or css-name; or a space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab, oklch, "
+       "xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020), css or css-SPACE)\n",
        2},
+      {"convert --to oklhc red", "",
+       "ovgc: unknown target 'oklhc' (did you mean 'oklch'?) (expected rgb, rgba, hls, hex, "
+       "css-rgb, css-hsl or css-name; or a space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab, "
+       "oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020), css or "
+       "css-SPACE)\n",
+       2},
+      {"convert --to OKLab 'oklab(0.5 0 0)'", "oklab 0.5 0 0\n", "", 0},
+      {"convert --to CSS-Lab 'lab(50 0 0)'", "lab(50 0 0)\n", "", 0},
       {"convert --to HEX SkyBlue", "#87ceeb\n", "", 0},
       {"convert --to Css-Name '#87ceeb'", "skyblue\n", "", 0},
       {"convert --to hex red -o -", "#ff0000\n", "", 0},
@@ -1192,6 +1376,9 @@ TEST(Tool, JsonDocumentsFollowTheirSchema) {
       "convert --to hls --json rgb 1 0.5 0",
       "convert --to hex --json < '" + data + "/../../examples/palette.txt'",
       "compare --json red -- '#fe0000'",
+      "compare --json --delta-e 2000 --tolerance 1 red -- '#fe0000'",
+      "convert --to oklch --json 'lab(50 20 -30)'",
+      "convert --to css-lab --json < '" + data + "/../../examples/palette.txt'",
   };
 #ifdef OVGC_ASSET_MODELS
   commands.push_back(std::string("materials --json '") + OVGC_ASSET_MODELS +

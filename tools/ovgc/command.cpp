@@ -46,10 +46,15 @@ Outcome parse_tolerance(const Arguments& parsed, double& tolerance) {
                    "' is not above 0; a difference counts when it reaches the tolerance");
 }
 
-std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
-                                       const Arguments* parsed, std::string& error) {
+std::string joined(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text.append(text.empty() ? "" : " ").append(word);
+  return text;
+}
+
+std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,
+                                       const Arguments* parsed, std::string& error) {
+  const std::string text = joined(words);
   std::unique_ptr<OvGcColor> color = OvGc_parse_color(text, &error);
   if (!color && error.empty()) error = "out of memory";
   if (const std::string near = color ? "" : color_name_near(text); !near.empty())

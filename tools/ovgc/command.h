@@ -89,6 +89,9 @@ Outcome parse_tolerance(const Arguments& parsed, double& tolerance);
 Outcome parse_integer(const Arguments& parsed, const char* name, long lowest, long highest,
                       long& value, const char* expected);
 
+/// `words` joined by single blanks.
+std::string joined(const std::vector<std::string>& words);
+
 /// The colour that `words` write, joined by blanks, named by the --name of `parsed` when
 /// it has one; null with `error` set when they write none.
 std::unique_ptr<OvGcColor> parse_words(const std::vector<std::string>& words,

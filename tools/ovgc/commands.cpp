@@ -14,7 +14,7 @@
 
 namespace tool {
 
-extern const Command kConvert, kCompare, kDump, kMtl;
+extern const Command kConvert, kCompare, kDeltaE, kMix, kContrast, kDump, kMtl;
 
 namespace {
 
@@ -63,8 +63,9 @@ Lookup open_module(std::string& failure) {
 }  // namespace
 
 const std::vector<const Command*>& commands() {
-  static const std::vector<const Command*> all = {&kConvert,   &kCompare, &kDump,  &kMtl,
-                                                  &kMaterials, &kPreview, &kSwatch};
+  static const std::vector<const Command*> all = {&kConvert,  &kCompare, &kDeltaE, &kMix,
+                                                  &kContrast, &kDump,    &kMtl,    &kMaterials,
+                                                  &kPreview,  &kSwatch};
   return all;
 }
 

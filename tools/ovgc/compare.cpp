@@ -9,25 +9,32 @@
 #include "command.h"
 #include "json.h"
 #include "output.h"
+#include "values.h"
 
 namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc compare [--tolerance T] [--json] COLOUR -- COLOUR\n"
+    "usage: ovgc compare [--tolerance T] [--delta-e METRIC] [--json] COLOUR -- COLOUR\n"
     "\n"
     "Compares the first colour with the second as the first one's model does (names take\n"
-    "part; the default tolerance is 1e-12). Prints 'equal' and exits 0, or prints\n"
-    "'unequal' and exits 1; --json writes the verdict as a JSON document (docs/json.md).\n"
+    "part; the default tolerance is 1e-12). With --delta-e, compares them perceptually:\n"
+    "equal when the colour difference METRIC (76, 94, cmc, 2000 or ok, as ovgc delta-e\n"
+    "takes them) of the second from the first is below the tolerance. Prints 'equal' and\n"
+    "exits 0, or prints 'unequal' and exits 1; --json writes the verdict as a JSON document\n"
+    "(docs/json.md).\n"
     "\n"
-    "example: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n";
+    "example: ovgc compare --tolerance 0.2 rgb 1 0 0 -- hls 6 0.5 1\n"
+    "         ovgc compare --delta-e 2000 --tolerance 1 '#ff0000' -- '#fe0000'\n";
 
-const Option kOptions[] = {{"--tolerance", true}, {"--name", true}, {"--json", false}};
+const Option kOptions[] = {
+    {"--tolerance", true}, {"--name", true}, {"--json", false}, {"--delta-e", true}};
 
 Outcome run(const Arguments& parsed) {
   double tolerance = 0;
   if (Outcome refused = parse_tolerance(parsed, tolerance); refused.failed()) return refused;
   if (!parsed.separated) return bad_input("compare needs two colours separated by --");
+  if (parsed.has("--delta-e")) return compare_by_difference(parsed, tolerance);
   // The words after -- are the second colour as written, its own --name included.
   std::string error;
   const std::unique_ptr<OvGcColor> a = parse_words(parsed.words, &parsed, error);

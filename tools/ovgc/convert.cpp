@@ -12,12 +12,14 @@
 #include "notation.h"
 #include "output.h"
 #include "palette.h"
+#include "values.h"
 
 namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc convert --to TARGET [--linear | --srgb] [--json] [COLOUR | -]\n"
+    "usage: ovgc convert --to TARGET [--linear | --srgb | --gamut css|clip] [--json]\n"
+    "                    [COLOUR | -]\n"
     "\n"
     "Prints COLOUR converted into TARGET on one line: a model (rgb, rgba, hls) in the\n"
     "library's notation, or a CSS notation of any model (hex, css-rgb, css-hsl, css-name:\n"
@@ -29,12 +31,26 @@ const char kUsage[] =
     "reported on standard error with its number, and the others are still converted.\n"
     "TARGET is read in any case. --json writes one JSON document instead (docs/json.md).\n"
     "\n"
+    "TARGET may also be a colour space (srgb, srgb-linear, hsl, hwb, lab, lch, oklab,\n"
+    "oklch, xyz-d65, xyz-d50, display-p3, a98-rgb, prophoto-rgb, rec2020): its name and\n"
+    "components, each the shortest decimal that reads back to the same double, then\n"
+    "' / ALPHA' when alpha is below 1. Lab and LCh lightness go from 0 to 100, OKLab and\n"
+    "OKLCh lightness from 0 to 1, XYZ and RGB from 0 to 1, HSL saturation and lightness and\n"
+    "HWB whiteness and blackness from 0 to 100; hues are in degrees, a powerless one 0.\n"
+    "Or css-SPACE: the colour in SPACE as CSS serialises it (lab(), oklch(), hwb(), and\n"
+    "color() for the spaces without a function of their own); or css: the colour as CSS\n"
+    "serialises it, in the space it was written in. These read the colour as written, its\n"
+    "alpha straight, so a transparent colour keeps its colour, and bring it into a space\n"
+    "with a gamut by CSS's gamut mapping, or by clipping with --gamut clip; a name follows\n"
+    "as with the other targets.\n"
+    "\n"
     "example: ovgc convert --to hls rgb 1 0.5 0 --name orange\n"
     "         ovgc convert --to hex 'hsl(30 100% 50%)'\n"
-    "         ovgc convert --to rgb < palette.txt\n";
+    "         ovgc convert --to rgb < palette.txt\n"
+    "         ovgc convert --to oklch 'color(display-p3 1 0 0)'\n";
 
-const Option kOptions[] = {
-    {"--to", true}, {"--name", true}, {"--linear", false}, {"--srgb", false}, {"--json", false}};
+const Option kOptions[] = {{"--to", true},    {"--name", true},  {"--linear", false},
+                           {"--srgb", false}, {"--json", false}, {"--gamut", true}};
 
 using Transfer = std::unique_ptr<OvGcColor> (*)(const OvGcColor&) noexcept;
 
@@ -53,42 +69,17 @@ bool convert_one(const OvGcColor& color, const Conversion& how, std::string& out
   return false;
 }
 
-/// One colour of the JSON document: its line (0 for the command line's), its text, and
-/// what it became or why it could not.
-void json_colour(Json& json, long line, std::string_view input, const std::string& output,
-                 const std::string& error) {
-  json.object();
-  if (line > 0) json.key("line").integer(line);
-  json.key("input").text(input);
-  error.empty() ? json.key("output").text(output) : json.key("error").text(error);
-  json.end();
-}
-
-/// Converts standard input line by line, in constant memory; with `json`, into the
-/// colours of its document, blank lines and comments left out.
+/// Converts standard input line by line, in constant memory, as convert_lines does.
 Outcome convert_stream(const Conversion& how, Json* json) {
-  Status status = DONE;
-  bool written = true;
-  std::string out;  // each line's text, in one buffer
   std::unique_ptr<OvGcColor> color;
-  std::string error;
-  Outcome read = for_each_line(status, [&](long number, std::string_view text) {
-    const PaletteLine kind = palette_line(number, text, color, error);
-    // Blank lines and comments pass through, so output lines match input lines.
-    if (kind == PaletteLine::BLANK || kind == PaletteLine::COMMENT)
-      return written = json || write_line(kind == PaletteLine::BLANK ? std::string_view() : text);
-    const bool done = kind == PaletteLine::COLOUR && convert_one(*color, how, out);
-    if (!done) {
-      if (kind == PaletteLine::COLOUR || error.empty()) error = "out of memory";
-      say_line(number, error);
-      status = BAD_INPUT;
-    }
-    if (json) json_colour(*json, number, text, out, done ? std::string() : error);
-    if (done && !json) return written = write_line(out);
-    return written = static_cast<bool>(std::cout);
-  });
-  if (!written) return output_failure();
-  return read.failed() ? read : Outcome{status, {}};
+  return convert_lines(
+      [&](long number, std::string_view text, std::string& out, std::string& error) {
+        const PaletteLine kind = palette_line(number, text, color, error);
+        if (kind != PaletteLine::COLOUR || convert_one(*color, how, out)) return kind;
+        error.clear();
+        return PaletteLine::BAD;
+      },
+      json);
 }
 
 Outcome run(const Arguments& parsed) {
@@ -96,23 +87,29 @@ Outcome run(const Arguments& parsed) {
   const std::string* to = parsed.value("--to");
   if (!to) return bad_input("convert needs --to MODEL");
   Conversion how{find_target(*to), nullptr};
-  if (!how.target)
-    return bad_input("unknown model '" + *to + "'" + did_you_mean(*to, target_list()) +
-                     " (expected " + target_names() + ")");
+  if (ValueTarget value; !how.target && find_value_target(*to, value))
+    return convert_values(parsed, value);
+  if (!how.target) {
+    std::vector<std::string> names = target_list();
+    const std::vector<std::string> more = value_target_list();
+    names.insert(names.end(), more.begin(), more.end());
+    return bad_input("unknown target '" + *to + "'" + did_you_mean(*to, names) + " (expected " +
+                     target_names() + "; or " + value_target_names() + ")");
+  }
+  if (parsed.has("--gamut"))
+    return bad_input("--gamut goes with a space or a CSS form of one; " + *to +
+                     " maps into sRGB as CSS does");
   if (parsed.has("--linear") && parsed.has("--srgb"))
     return bad_input("--linear and --srgb go in opposite directions; give one");
   if (parsed.has("--linear")) how.transfer = &OvGc_srgb_to_linear;
   if (parsed.has("--srgb")) how.transfer = &OvGc_linear_to_srgb;
-  std::optional<Json> json;
-  if (parsed.has("--json")) {
-    json.emplace(std::cout);
-    json->object().key("target").text(how.target->name).key("colours").array();
-  }
+  std::optional<Json> document;
+  Json* const json = start_document(document, parsed, how.target->name);
   Outcome outcome;
   if (parsed.words.empty() || (parsed.words.size() == 1 && parsed.words[0] == "-")) {
     if (parsed.has("--name"))
       return bad_input("--name goes with a colour given on the command line");
-    outcome = convert_stream(how, json ? &*json : nullptr);
+    outcome = convert_stream(how, json);
   } else {
     std::string error;
     const std::unique_ptr<OvGcColor> color = parse_words(parsed.words, &parsed, error);
@@ -120,10 +117,7 @@ Outcome run(const Arguments& parsed) {
     std::string out;
     if (!convert_one(*color, how, out)) return bad_input("out of memory");
     if (json) {
-      std::string words;
-      for (const std::string& word : parsed.words)
-        words.append(words.empty() ? "" : " ").append(word);
-      json_colour(*json, 0, words, out, "");
+      json_colour(*json, 0, joined(parsed.words), out, "");
     } else if (!write_line(out)) {
       return output_failure();
     }

@@ -29,8 +29,8 @@ const char kUsageStart[] =
     "\n"
     "A colour is written MODEL C1 C2 C3 [C4] (rgb R G B, rgba R G B A or hls H L S, each\n"
     "component in its model's scale, hue in degrees, clamped), or as CSS writes it: #rrggbb\n"
-    "and the other hex forms, rgb(), rgba(), hsl(), hsla() or a named colour. --name NAME\n"
-    "may follow any of them.\n"
+    "and the other hex forms, rgb(), hsl(), hwb(), lab(), lch(), oklab(), oklch(), color()\n"
+    "or a named colour. --name NAME may follow any of them where the command keeps names.\n"
     "\n"
     "commands:\n";
 

@@ -84,8 +84,8 @@ bool looks_like_hex(std::string_view line) {
   if (word.size() < 2 || word[0] != '#') return false;
   for (const char c : word.substr(1))
     if (!hex_digit(c)) return false;
-  rest = ovgc::text::skip_blanks(rest);
-  return rest.empty() || ovgc::text::next_word(rest) == "--name";
+  const std::string_view next = ovgc::text::next_word(rest);
+  return next.empty() || next == "--name" || next == "--";
 }
 
 }  // namespace tool

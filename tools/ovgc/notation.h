@@ -43,8 +43,8 @@ bool converted(const OvGcColor& color, const Target& target, std::string& out);
 bool parse_number(std::string_view word, double& value, std::string& error);
 
 /// True for a line that reads as a hex colour with too few or too many digits ("#ff000",
-/// perhaps followed by --name): a palette line that is not a colour is a comment when it
-/// starts with #, unless it looks like this.
+/// perhaps followed by --name, or by -- and the second colour of a pair): a palette line
+/// that is not a colour is a comment when it starts with #, unless it looks like this.
 bool looks_like_hex(std::string_view line);
 
 }  // namespace tool
