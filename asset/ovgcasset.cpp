@@ -20,6 +20,7 @@
 
 #include "ovgcassetimpl.h"
 #include "ovgcmaterialfields.h"
+#include "ovgctexturefind.h"
 
 namespace {
 
@@ -39,6 +40,58 @@ Family family_of(const std::string& path) {
 std::string file_name(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The folder of `path` with its final '/', or empty for the current one.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/// The name the materials give the asset's image `index`.
+std::string image_name(const std::string& path, std::size_t index) {
+  return file_name(path) + "#" + std::to_string(index);
+}
+
+/// Uncompressed texels, four bytes each in blue, green, red, alpha order as Assimp holds
+/// them, as a TGA file (type 2, 32 bits, top row first).
+std::string tga(const aiTexture& texture) {
+  const auto u16 = [](unsigned value) {
+    return std::string{static_cast<char>(value & 0xff), static_cast<char>(value >> 8 & 0xff)};
+  };
+  std::string file(2, '\0');
+  file += '\2';
+  file.append(9, '\0');
+  file += u16(texture.mWidth) + u16(texture.mHeight);
+  file += '\x20';  // bits a pixel
+  file += '\x28';  // top row first, 8 bits of alpha
+  file.append(reinterpret_cast<const char*>(texture.pcData),
+              static_cast<std::size_t>(texture.mWidth) * texture.mHeight * 4);
+  return file;
+}
+
+/// The image file of an embedded texture, or empty with `why` set when it cannot be given.
+OvGcAssetImage image_of(const aiTexture& texture, std::string name, std::string& why) {
+  OvGcAssetImage image{std::move(name), {}, {}};
+  if (texture.mHeight) {
+    if (texture.mWidth > 0xffff || texture.mHeight > 0xffff) {
+      why = "it is " + std::to_string(texture.mWidth) + " x " + std::to_string(texture.mHeight) +
+            " texels, more than a TGA file holds";
+      return {};
+    }
+    image.format = "tga";
+    image.bytes = tga(texture);
+    return image;
+  }
+  for (const char c : texture.achFormatHint) {
+    if (c == '\0') break;
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (!((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9'))) break;
+    image.format += lower;
+  }
+  if (image.format.empty()) image.format = "bin";
+  image.bytes.assign(reinterpret_cast<const char*>(texture.pcData), texture.mWidth);
+  return image;
 }
 
 /// The texture types the material holds, and how the others are called in a message.
@@ -233,17 +286,24 @@ class Mapper {
     if (!number(AI_MATKEY_REFRACTI, ior)) to_.set_refraction(ior);  // glTF's default
   }
 
-  /// The name of the texture of `type`, or empty: a file name as written, or for an image
-  /// embedded in the asset, the asset's file name, '#' and the image's index.
+  /// The name of the texture of `type`, or empty: a file name as written, or as found where
+  /// it is not where it is named; for an image embedded in the asset, its image_name.
   std::string texture(aiTextureType type) {
     aiString file;
     if (from_.GetTexture(type, 0, &file) != AI_SUCCESS) return {};
     std::string name(file.C_Str(), file.length);
     const aiTexture* embedded = scene_.GetEmbeddedTexture(file.C_Str());
-    if (!embedded) return name;
-    for (unsigned i = 0; i < scene_.mNumTextures; ++i)
-      if (scene_.mTextures[i] == embedded) return file_name(path_) + "#" + std::to_string(i);
-    return file_name(path_) + "#" + name;
+    if (embedded) {
+      for (unsigned i = 0; i < scene_.mNumTextures; ++i)
+        if (scene_.mTextures[i] == embedded) return image_name(path_, i);
+      return file_name(path_) + "#" + name;
+    }
+    ovgc::texture::Found found = ovgc::texture::find(folder_of(path_), name);
+    if (found.how == ovgc::texture::How::MISSING || found.name == name) return name;
+    if (found.how != ovgc::texture::How::AS_WRITTEN)
+      warn("the texture '" + name + "' is not where the file names it; '" + found.name +
+           "' is taken");
+    return std::move(found.name);
   }
 
   void maps() {
@@ -301,6 +361,17 @@ std::vector<std::string> material_names(const aiScene& scene) {
   return names;
 }
 
+/// Whether material `index`, named `name`, is one Assimp made up: the one named
+/// AI_DEFAULT_MATERIAL_NAME, or a glTF file's last material when it has no name of its own,
+/// which is where Assimp's glTF readers put theirs.
+bool made_up(const aiScene& scene, unsigned index, const std::string& name,
+             const std::string& path) {
+  if (name == AI_DEFAULT_MATERIAL_NAME) return true;
+  aiString own;
+  return family_of(path) == Family::GLTF && index + 1 == scene.mNumMaterials &&
+         (scene.mMaterials[index]->Get(AI_MATKEY_NAME, own) != AI_SUCCESS || own.length == 0);
+}
+
 }  // namespace
 
 namespace ovgc::asset {
@@ -333,12 +404,20 @@ bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_
 
 bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                     const OvGcAssetReport& report) {
+  OvGcAssetContents asset;
+  const bool read = OvGcAsset_read(path, asset, report);
+  materials = std::move(asset.materials);
+  return read;
+}
+
+bool OvGcAsset_read(const std::string& path, OvGcAssetContents& asset,
+                    const OvGcAssetReport& report, const OvGcAssetOptions& options) {
   const auto error = [&report](const std::string& message, OvGcAssetDiagnostic::Cause cause) {
     if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
     return false;
   };
   try {
-    materials.clear();
+    asset = OvGcAssetContents();
     std::uintmax_t size = 0;
     if (!ovgc::asset::probe(path, report, size)) return false;
     Assimp::Importer importer;
@@ -355,11 +434,32 @@ bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& mate
       return error("'" + path + "' holds no materials" +
                        (names.empty() ? "" : " (only the default one Assimp adds)"),
                    OvGcAssetDiagnostic::MALFORMED);
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-      materials.push_back(Mapper(*scene, *scene->mMaterials[i], i, names[i], path, report).map());
+    std::vector<bool> used(scene->mNumMaterials);
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i)
+      if (scene->mMeshes[i]->mMaterialIndex < used.size())
+        used[scene->mMeshes[i]->mMaterialIndex] = true;
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+      if (!options.all_materials && !used[i] && made_up(*scene, i, names[i], path)) continue;
+      const long index = static_cast<long>(asset.materials.size());
+      asset.materials.push_back(
+          Mapper(*scene, *scene->mMaterials[i], index, names[i], path, report).map());
+    }
+    for (unsigned i = 0; i < scene->mNumTextures; ++i) {
+      std::string why;
+      OvGcAssetImage image = image_of(*scene->mTextures[i], image_name(path, i), why);
+      if (image.name.empty()) {
+        if (report)
+          report({OvGcAssetDiagnostic::WARNING,
+                  -1,
+                  {},
+                  "the image '" + image_name(path, i) + "' is left out: " + why});
+        continue;
+      }
+      asset.images.push_back(std::move(image));
+    }
     return true;
   } catch (const std::bad_alloc&) {
-    materials.clear();
+    asset = OvGcAssetContents();
     return error("out of memory", OvGcAssetDiagnostic::OUT_OF_MEMORY);
   }
 }

@@ -25,20 +25,54 @@ using OvGcAssetDiagnostic = OvGcDiagnostic;
 /// Receives each diagnostic as the reader meets it.
 using OvGcAssetReport = std::function<void(const OvGcAssetDiagnostic&)>;
 
+/// An image file that an asset holds inside itself (a .glb's buffers, an FBX's media).
+struct OvGcAssetImage {
+  /// The texture file name the materials give it: the asset's file name, '#' and the
+  /// image's index in the asset, from 0 ("scene.glb#0").
+  std::string name;
+  /// The image file's format, as its extension: Assimp's hint in lower case ("png", "jpg"),
+  /// "tga" for texels the asset holds uncompressed, which are given as a TGA file; "bin"
+  /// when the asset gives no usable hint.
+  std::string format;
+  std::string bytes;  ///< the whole image file
+};
+
+/// What an asset file holds for its materials.
+struct OvGcAssetContents {
+  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAssetImage> images;  ///< every image the asset holds, in its order
+};
+
+/// How an asset is read.
+struct OvGcAssetOptions {
+  /// Also a material Assimp made up where no mesh of the asset uses it: the one named
+  /// AI_DEFAULT_MATERIAL_NAME, or a glTF file's last material without a name of its own
+  /// (where Assimp's glTF readers add theirs). By default it is left out.
+  bool all_materials = false;
+};
+
 /// Reads the materials of the asset file at `path` through Assimp, in the file's order
-/// (with the default material Assimp adds where a mesh has none), into `materials`, which
+/// (with the default material Assimp adds where a mesh uses it), into `materials`, which
 /// is emptied first. Assimp is asked for no processing of the geometry, and logs nothing.
 /// Every value reaches the material through its setters, so the usual clamping holds; a
 /// NaN or infinite value in the file is left out with a warning. A material without a name
 /// is named "unnamed_" and its index ("unnamed_3"), with '_' added until no other material
 /// of the file has that name. False, after one error diagnostic (Assimp's own message, or
 /// "out of memory"), when the file cannot be read, or when it holds no material but the
-/// one Assimp makes up (AI_DEFAULT_MATERIAL_NAME); nothing is thrown.
+/// one Assimp makes up (AI_DEFAULT_MATERIAL_NAME); nothing is thrown. A texture file that
+/// is not where the asset names it but is found as OvGcPreview_find_texture finds files
+/// (its file name beside the asset, in textures/ or maps/ there, in any case) is named as
+/// found, relative to the asset's folder, with a warning; backslashes become slashes.
 ///
 /// Assimp runs in the calling process: a hostile file can crash, abort or hang the caller,
 /// or take all its memory. Prefer OvGcAsset_read_isolated for files from elsewhere.
 OVGCASSET_API bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                                   const OvGcAssetReport& report = {});
+
+/// As above, with the images the asset holds, and the options.
+OVGCASSET_API bool OvGcAsset_read(const std::string& path, OvGcAssetContents& asset,
+                                  const OvGcAssetReport& report = {},
+                                  const OvGcAssetOptions& options = {});
 
 /// Limits of one isolated import; 0 takes the default, which grows with the file's size S.
 struct OvGcImportLimits {
@@ -63,6 +97,13 @@ OVGCASSET_API bool OvGcAsset_read_isolated(const std::string& path,
                                            std::vector<OvGcRGBAMaterial>& materials,
                                            const OvGcAssetReport& report = {},
                                            const OvGcImportLimits& limits = {});
+
+/// As above, with the images the asset holds, and the options. The importer's answer is
+/// bounded by the file's size (64 MiB + 64 bytes for each of its bytes), images included.
+OVGCASSET_API bool OvGcAsset_read_isolated(const std::string& path, OvGcAssetContents& asset,
+                                           const OvGcAssetReport& report = {},
+                                           const OvGcImportLimits& limits = {},
+                                           const OvGcAssetOptions& options = {});
 
 /// False where the library was built with AddressSanitizer or ThreadSanitizer, so the
 /// isolated importer's memory is not limited (its time still is).

@@ -3,7 +3,7 @@
 
 // What the asset library shares with its importer program, ovgc-import: the check that a
 // file can be read, and the importer's answer, a private stream of the diagnostics, every
-// field of each material, and an end line.
+// field of each material, the images the file holds, and an end line.
 
 #include <cstdint>
 #include <string>
@@ -24,24 +24,33 @@ bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_
 /// Append one line of the answer to `out`.
 void encode(std::string& out, const OvGcAssetDiagnostic& diagnostic);
 void encode(std::string& out, const OvGcRGBAMaterial& material);
+void encode(std::string& out, const OvGcAssetImage& image);
 void encode_end(std::string& out, bool read);
+
+/// The whole answer for the asset at `path`, read by OvGcAsset_read with `options`.
+std::string answer(const std::string& path, const OvGcAssetOptions& options);
 
 /// An answer as read back.
 struct Answer {
   std::vector<OvGcAssetDiagnostic> diagnostics;  ///< in the order the reader gave them
-  std::vector<OvGcRGBAMaterial> materials;       ///< in the file's order
+  OvGcAssetContents asset;                       ///< in the file's order
   bool read = false;                             ///< what OvGcAsset_read returned
 };
 
-/// Reads a whole answer: false when it is cut short, garbled or followed by anything, or
-/// when it says the file was not read but gives materials or no error.
+/// Reads a whole answer: false when it is cut short, garbled or followed by anything, when
+/// an image has no name or a format that is not a short extension, or when it says the
+/// file was not read but gives materials, images or no error.
 bool decode(std::string_view text, Answer& answer);
 
-/// The importer's start, from its command line "ovgc-import FILE MEGABYTES CPU_SECONDS":
-/// closes every descriptor above standard error, limits the address space to MEGABYTES (0:
-/// no limit), the processor time to CPU_SECONDS and core files to none, and makes a failed
-/// allocation exit with kOutOfMemoryExit. False on any other command line.
-bool start_importer(int argc, char** argv);
+/// The word of the importer's command line that asks for every material.
+constexpr std::string_view kAllMaterials = "all";
+
+/// The importer's start, from its command line "ovgc-import FILE MEGABYTES CPU_SECONDS
+/// [all]": closes every descriptor above standard error, limits the address space to
+/// MEGABYTES (0: no limit), the processor time to CPU_SECONDS and core files to none, and
+/// makes a failed allocation exit with kOutOfMemoryExit; the options of the read, in
+/// `options`. False on any other command line.
+bool start_importer(int argc, char** argv, OvGcAssetOptions& options);
 
 }  // namespace ovgc::asset
 

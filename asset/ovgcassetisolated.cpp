@@ -148,7 +148,8 @@ std::string seconds_text(double seconds) {
 /// Runs the importer on `path` and reads its answer. An empty string on success, else the
 /// error's message, with its cause.
 std::string run(const std::string& path, double seconds, unsigned long megabytes,
-                std::uintmax_t bound, std::string& answer, OvGcAssetDiagnostic::Cause& cause) {
+                std::uintmax_t bound, const OvGcAssetOptions& options, std::string& answer,
+                OvGcAssetDiagnostic::Cause& cause) {
   cause = OvGcAssetDiagnostic::IMPORTER_FAILED;
   const std::string program = importer();
   int pipe_ends[2];
@@ -157,7 +158,13 @@ std::string run(const std::string& path, double seconds, unsigned long megabytes
   Fd in(pipe_ends[0]), out(pipe_ends[1]);
   const std::string limit = std::to_string(megabytes);
   const std::string cpu = std::to_string(static_cast<unsigned long>(std::ceil(seconds)) + 1);
-  const char* argv[] = {program.c_str(), path.c_str(), limit.c_str(), cpu.c_str(), nullptr};
+  const std::string all(ovgc::asset::kAllMaterials);
+  const char* argv[] = {program.c_str(),
+                        path.c_str(),
+                        limit.c_str(),
+                        cpu.c_str(),
+                        options.all_materials ? all.c_str() : nullptr,
+                        nullptr};
   Child child;
   int error = 0;
   const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -209,12 +216,21 @@ bool OvGcAsset_limits_memory() {
 
 bool OvGcAsset_read_isolated(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                              const OvGcAssetReport& report, const OvGcImportLimits& limits) {
+  OvGcAssetContents asset;
+  const bool read = OvGcAsset_read_isolated(path, asset, report, limits);
+  materials = std::move(asset.materials);
+  return read;
+}
+
+bool OvGcAsset_read_isolated(const std::string& path, OvGcAssetContents& asset,
+                             const OvGcAssetReport& report, const OvGcImportLimits& limits,
+                             const OvGcAssetOptions& options) {
   const auto error = [&report](const std::string& message, OvGcAssetDiagnostic::Cause cause) {
     if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
     return false;
   };
   try {
-    materials.clear();
+    asset = OvGcAssetContents();
     std::uintmax_t size = 0;
     if (!ovgc::asset::probe(path, report, size)) return false;
     const std::uintmax_t size_mib = (size + kMiB - 1) / kMiB;
@@ -227,7 +243,8 @@ bool OvGcAsset_read_isolated(const std::string& path, std::vector<OvGcRGBAMateri
     if (!OvGcAsset_limits_memory()) megabytes = 0;
     std::string text;
     OvGcAssetDiagnostic::Cause cause = OvGcAssetDiagnostic::NONE;
-    const std::string failure = run(path, seconds, megabytes, answer_bound(size), text, cause);
+    const std::string failure =
+        run(path, seconds, megabytes, answer_bound(size), options, text, cause);
     if (!failure.empty()) return error(failure, cause);
     ovgc::asset::Answer answer;
     if (!ovgc::asset::decode(text, answer))
@@ -235,10 +252,10 @@ bool OvGcAsset_read_isolated(const std::string& path, std::vector<OvGcRGBAMateri
                    OvGcAssetDiagnostic::IMPORTER_FAILED);
     if (report)
       for (const OvGcAssetDiagnostic& d : answer.diagnostics) report(d);
-    materials = std::move(answer.materials);
+    asset = std::move(answer.asset);
     return answer.read;
   } catch (const std::bad_alloc&) {
-    materials.clear();
+    asset = OvGcAssetContents();
     return error("out of memory", OvGcAssetDiagnostic::OUT_OF_MEMORY);
   }
 }

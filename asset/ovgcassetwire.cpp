@@ -1,6 +1,7 @@
 // The importer's answer. Each line is a letter and its fields, each field after one blank:
 // "D" kind cause material name message for a diagnostic, "M" and every field of a material
-// in the order of the material's field table, "E" and whether the file was read. A number
+// in the order of the material's field table, "I" name format bytes for an image the asset
+// holds, "E" and whether the file was read. A number
 // is written in decimal, a double as the 16 hexadecimal digits of its bits (exact, NaN
 // included), a text as its length, ':' and its bytes, so any byte can be in it, a colour as
 // its name and its four components.
@@ -180,11 +181,31 @@ void encode(std::string& out, const OvGcRGBAMaterial& material) {
   w.end();
 }
 
+void encode(std::string& out, const OvGcAssetImage& image) {
+  Writer w(out);
+  w.letter('I');
+  w.text(image.name);
+  w.text(image.format);
+  w.text(image.bytes);
+  w.end();
+}
+
 void encode_end(std::string& out, bool read) {
   Writer w(out);
   w.letter('E');
   w.number(read ? 1 : 0);
   w.end();
+}
+
+std::string answer(const std::string& path, const OvGcAssetOptions& options) {
+  std::string out;
+  OvGcAssetContents asset;
+  const bool read = OvGcAsset_read(
+      path, asset, [&out](const OvGcAssetDiagnostic& d) { encode(out, d); }, options);
+  for (const OvGcRGBAMaterial& m : asset.materials) encode(out, m);
+  for (const OvGcAssetImage& image : asset.images) encode(out, image);
+  encode_end(out, read);
+  return out;
 }
 
 bool decode(std::string_view text, Answer& answer) {
@@ -205,14 +226,22 @@ bool decode(std::string_view text, Answer& answer) {
       OvGcRGBAMaterial m;
       material_fields(r, m);
       if (!r.end()) return false;
-      answer.materials.push_back(m);
+      answer.asset.materials.push_back(m);
+    } else if (letter == 'I') {
+      const std::string_view name = r.text(), format = r.text(), bytes = r.text();
+      const bool extension = !format.empty() && format.size() <= 8 &&
+                             std::all_of(format.begin(), format.end(), [](char c) {
+                               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                             });
+      if (!r.end() || name.empty() || !extension) return false;
+      answer.asset.images.push_back({std::string(name), std::string(format), std::string(bytes)});
     } else if (letter == 'E') {
       answer.read = r.number(0, 1) == 1;
       const bool lost = std::any_of(
           answer.diagnostics.begin(), answer.diagnostics.end(),
           [](const OvGcAssetDiagnostic& d) { return d.kind == OvGcAssetDiagnostic::ERROR; });
       return r.end() && r.done() && lost != answer.read &&
-             (answer.read || answer.materials.empty());
+             (answer.read || (answer.asset.materials.empty() && answer.asset.images.empty()));
     } else {
       return false;
     }

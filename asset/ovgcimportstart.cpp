@@ -39,9 +39,12 @@ void close_others() {
 
 namespace ovgc::asset {
 
-bool start_importer(int argc, char** argv) {
+bool start_importer(int argc, char** argv, OvGcAssetOptions& options) {
   unsigned long megabytes = 0, seconds = 0;
-  if (argc != 4 || !whole(argv[2], megabytes) || !whole(argv[3], seconds)) return false;
+  if ((argc != 4 && !(argc == 5 && argv[4] == kAllMaterials)) || !whole(argv[2], megabytes) ||
+      !whole(argv[3], seconds))
+    return false;
+  options.all_materials = argc == 5;
   close_others();
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);

@@ -130,12 +130,19 @@ class Reader {
     material_.set_name(OvString(name.data(), name.size()));
     open_ = true;
     has_dissolve_ = false;
+    has_diffuse_ = false;
     if (duplicates_ && !names_.emplace(name).second)
       warn([&] { return "material " + quoted(name) + " again, kept"; });
   }
 
   void end_material() {
     if (!open_) return;
+    if (!has_diffuse_) {
+      const double diffuse = material_.is_texture_enabled() ? OvGcRGBAColor::RGBA_PARAMETER_MAX_
+                                                            : OVGC_MTL_DEFAULT_DIFFUSE;
+      material_.set_diffuse_color_rgba(
+          OvGcRGBAColor(diffuse, diffuse, diffuse, OvGcRGBAColor::RGBA_PARAMETER_MAX_, ""));
+    }
     material_.set_emitting_light_state(ovgc::material::emission_of(material_));
     open_ = false;
     sink_(material_);
@@ -159,21 +166,27 @@ class Reader {
     return false;
   }
 
-  void color(std::string_view keyword, std::string_view rest, const ColorField& field) {
+  /// False when the statement sets no colour.
+  bool color(std::string_view keyword, std::string_view rest, const ColorField& field) {
     std::string_view peek = rest;
     const std::string_view first = next_word(peek);
-    if (same_letters(first, "spectral") || same_letters(first, "xyz"))
-      return warn([&] {
+    if (same_letters(first, "spectral") || same_letters(first, "xyz")) {
+      warn([&] {
         return quoted(std::string(keyword) + " " + std::string(first)) +
                " cannot be held by the material, skipped";
       });
+      return false;
+    }
     double v[3];
     int count = 0;
-    if (!numbers(rest, v, 1, 3, count) || count == 2)
-      return error([&] { return quoted(keyword) + " takes one number or three"; });
+    if (!numbers(rest, v, 1, 3, count) || count == 2) {
+      error([&] { return quoted(keyword) + " takes one number or three"; });
+      return false;
+    }
     if (count == 1) v[1] = v[2] = v[0];
     (material_.*
      field.set_rgba)(OvGcRGBAColor(v[0], v[1], v[2], OvGcRGBAColor::RGBA_PARAMETER_MAX_, ""));
+    return true;
   }
 
   /// The map statement `keyword`, which holds the fields of `held`: switches its map on and
@@ -242,7 +255,9 @@ class Reader {
     // "bump" is the older spelling of map_Bump.
     const std::string_view held = same_letters(keyword, "bump") ? "map_Bump" : keyword;
     if (const ColorField* field = color_of(held)) {
-      color(keyword, rest, *field);
+      if (color(keyword, rest, *field) &&
+          field->set_rgba == &OvGcRGBAMaterial::set_diffuse_color_rgba)
+        has_diffuse_ = true;
     } else if (holds<OvString>(held)) {
       map_statement(keyword, held, rest);
     } else if (same_letters(keyword, "Ns")) {
@@ -284,6 +299,7 @@ class Reader {
   std::unordered_set<std::string> names_;
   long number_ = 0;
   bool has_dissolve_ = false;
+  bool has_diffuse_ = false;  // a Kd set the diffuse colour
 };
 
 /// The bytes of a stream buffer for the line splitter. Reads through the buffer, so the

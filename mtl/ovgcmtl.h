@@ -27,6 +27,10 @@ using OvGcMtlReport = std::function<void(const OvGcMtlDiagnostic&)>;
 /// Receives each material as the reader completes it.
 using OvGcMtlSink = std::function<void(const OvGcRGBAMaterial&)>;
 
+/// The grey a material without a Kd statement or a diffuse texture takes, in each channel;
+/// one with a diffuse texture takes white, so that the texture shows as it is.
+constexpr double OVGC_MTL_DEFAULT_DIFFUSE = 0.6;
+
 /// Reads an MTL stream and hands each material to `sink`, in file order, as soon as the
 /// next newmtl or the end of the input closes it; the reader keeps one material and one
 /// line at a time, however large the input. Lines end at LF, CRLF or a lone CR; a line

@@ -15,10 +15,13 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <tuple>
 
 #include <ovgcnotation.h>
 
 #include "ovgcpicture.h"
+#include "ovgctexturefind.h"
 
 namespace {
 
@@ -34,32 +37,48 @@ struct Texture {
   std::vector<std::uint8_t> texels;
 };
 
-/// A file read for stb_image, which does not say when a decoder ran past the end of the
-/// file for every format. Its own buffer is refilled through `read`, and a refill that
-/// finds nothing means a byte was wanted beyond the end; every other read fills a
-/// decoder's own memory and must be filled whole.
+/// A file, or an image file's bytes in memory, read for stb_image, which does not say when
+/// a decoder ran past the end of the file for every format. Its own buffer is refilled
+/// through `read`, and a refill that finds nothing means a byte was wanted beyond the end;
+/// every other read fills a decoder's own memory and must be filled whole.
 struct Source {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;     // null: `memory` is read
+  std::string_view memory;       // what is left of it
   const char* buffer = nullptr;  // stb_image's buffer: the first read fills it
   bool short_read = false;
+  bool past_end = false;  // a skip went beyond the end of `memory`
 
   static int read(void* user, char* data, int size) {
     auto& source = *static_cast<Source*>(user);
     if (!source.buffer) source.buffer = data;
-    const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(size), source.file);
+    std::size_t got = static_cast<std::size_t>(size);
+    if (source.file) {
+      got = std::fread(data, 1, got, source.file);
+    } else {
+      got = std::min(got, source.memory.size());
+      std::memcpy(data, source.memory.data(), got);
+      source.memory.remove_prefix(got);
+    }
     if (data == source.buffer ? got == 0 : got < static_cast<std::size_t>(size))
       source.short_read = true;
     return static_cast<int>(got);
   }
   static void skip(void* user, int n) {
-    std::FILE* file = static_cast<Source*>(user)->file;
-    std::fseek(file, n, SEEK_CUR);
-    const int next = std::fgetc(file);  // so that the end of the file is seen
-    if (next != EOF) std::ungetc(next, file);
+    auto& source = *static_cast<Source*>(user);
+    if (!source.file) {
+      const std::size_t step = static_cast<std::size_t>(std::max(n, 0));
+      source.past_end = source.past_end || step > source.memory.size();
+      source.memory.remove_prefix(std::min(step, source.memory.size()));
+      return;
+    }
+    std::fseek(source.file, n, SEEK_CUR);
+    const int next = std::fgetc(source.file);  // so that the end of the file is seen
+    if (next != EOF) std::ungetc(next, source.file);
   }
   static int eof(void* user) {
-    std::FILE* file = static_cast<Source*>(user)->file;
-    return std::feof(file) || std::ferror(file);
+    const auto& source = *static_cast<Source*>(user);
+    if (!source.file) return source.past_end || source.memory.empty();
+    return std::feof(source.file) || std::ferror(source.file);
   }
   static constexpr stbi_io_callbacks kCallbacks = {read, skip, eof};
 };
@@ -137,17 +156,59 @@ void reduce(const stbi_uc* pixels, int width, int height, int size, Texture& tex
   }
 }
 
-/// Reads the image at `path` into `texture`, reduced for a sphere `size` pixels across;
-/// NONE, or why it cannot with `problem` set. Throws std::bad_alloc when memory runs out.
+/// Decodes the image that `start` gives a fresh Source of, called `what` in messages, into
+/// `texture`, reduced for a sphere `size` pixels across; NONE, or why it cannot with
+/// `problem` set. Throws std::bad_alloc when memory runs out.
+template <class Start>
+OvGcDiagnostic::Cause decode(const Start& start, const std::string& what, int size,
+                             Texture& texture, std::string& problem) {
+  constexpr OvGcDiagnostic::Cause malformed = OvGcDiagnostic::MALFORMED;
+  unsigned char header[24];
+  Source source = start();
+  const std::size_t length = static_cast<std::size_t>(std::max(
+      0, Source::read(&source, reinterpret_cast<char*>(header), static_cast<int>(sizeof header))));
+  int width = 0, height = 0, channels = 0;
+  source = start();
+  if (!stbi_info_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels) &&
+      !(png_size(header, length, width, height) && !too_large(what, width, height).empty())) {
+    problem =
+        "texture '" + what + "' is not an image stb_image reads (" + stbi_failure_reason() + ")";
+    return malformed;
+  }
+  if (!(problem = too_large(what, width, height)).empty()) return malformed;
+  if (width < 1 || height < 1) {  // as a PNM header cut short reads
+    problem = "texture '" + what + "' has no pixels";
+    return malformed;
+  }
+  source = start();
+  stbi_uc* pixels =
+      stbi_load_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels, 3);
+  if (!pixels) {
+    if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) throw std::bad_alloc();
+    problem = "cannot decode texture '" + what + "' (" + stbi_failure_reason() + ")";
+    return malformed;
+  }
+  const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(pixels, stbi_image_free);
+  if (source.file && std::ferror(source.file)) {
+    problem = "cannot read texture '" + what + "': " + std::strerror(errno ? errno : EIO);
+    return OvGcDiagnostic::UNREADABLE;
+  }
+  if (source.short_read) {
+    problem = "texture '" + what + "' is cut short";
+    return malformed;
+  }
+  reduce(pixels, width, height, size, texture);
+  return OvGcDiagnostic::NONE;
+}
+
+/// Reads the image file at `path` as decode() does.
 OvGcDiagnostic::Cause load_texture(const std::string& path, int size, Texture& texture,
                                    std::string& problem) {
-  constexpr OvGcDiagnostic::Cause unreadable = OvGcDiagnostic::UNREADABLE,
-                                  malformed = OvGcDiagnostic::MALFORMED;
   // Not blocked by a FIFO, nor taking a terminal: only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     problem = "cannot open texture '" + path + "': " + std::strerror(errno);
-    return unreadable;
+    return OvGcDiagnostic::UNREADABLE;
   }
   struct stat status;
   const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
@@ -159,45 +220,17 @@ OvGcDiagnostic::Cause load_texture(const std::string& path, int size, Texture& t
     if (error == ENOMEM) throw std::bad_alloc();
     problem = flags < 0 ? "texture '" + path + "' is not a regular file"
                         : "cannot read texture '" + path + "': " + std::strerror(error);
-    return unreadable;
+    return OvGcDiagnostic::UNREADABLE;
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(file, std::fclose);
-  unsigned char header[24];
-  const std::size_t length = std::fread(header, 1, sizeof header, file);
-  std::rewind(file);
-  int width = 0, height = 0, channels = 0;
-  Source source{file};
-  if (!stbi_info_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels) &&
-      !(png_size(header, length, width, height) && !too_large(path, width, height).empty())) {
-    problem =
-        "texture '" + path + "' is not an image stb_image reads (" + stbi_failure_reason() + ")";
-    return malformed;
-  }
-  if (!(problem = too_large(path, width, height)).empty()) return malformed;
-  if (width < 1 || height < 1) {  // as a PNM header cut short reads
-    problem = "texture '" + path + "' has no pixels";
-    return malformed;
-  }
-  std::rewind(file);
-  source = Source{file};
-  stbi_uc* pixels =
-      stbi_load_from_callbacks(&Source::kCallbacks, &source, &width, &height, &channels, 3);
-  if (!pixels) {
-    if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) throw std::bad_alloc();
-    problem = "cannot decode texture '" + path + "' (" + stbi_failure_reason() + ")";
-    return malformed;
-  }
-  const std::unique_ptr<stbi_uc, void (*)(void*)> decoded(pixels, stbi_image_free);
-  if (std::ferror(file)) {
-    problem = "cannot read texture '" + path + "': " + std::strerror(errno ? errno : EIO);
-    return unreadable;
-  }
-  if (source.short_read) {
-    problem = "texture '" + path + "' is cut short";
-    return malformed;
-  }
-  reduce(pixels, width, height, size, texture);
-  return OvGcDiagnostic::NONE;
+  return decode(
+      [file] {
+        std::rewind(file);
+        Source source;
+        source.file = file;
+        return source;
+      },
+      path, size, texture, problem);
 }
 
 /// The texel that longitude and latitude of the unit normal `n` fall on.
@@ -218,12 +251,21 @@ void components(const OvGcColor& color, double rgb[3]) {
   for (int i = 0; i < 3; ++i) rgb[i] = ovgc::picture::number(rgb[i]);
 }
 
-/// The path OvGcPreview_texture_path gives; throws std::bad_alloc.
-std::string texture_path(const OvGcMaterial& material, const OvGcPreviewScene& scene) {
-  if (!material.is_texture_enabled()) return "";
-  std::string name(material.get_texture_filename().view());
-  if (scene.directory.empty() || name.empty() || name[0] == '/') return name;
-  return scene.directory + (scene.directory.back() == '/' ? "" : "/") + name;
+/// What OvGcPreview_find_texture gives; throws std::bad_alloc.
+OvGcTextureSource find_texture(const OvGcMaterial& material, const OvGcPreviewScene& scene) {
+  const std::string_view name = material.get_texture_filename().view();
+  if (!material.is_texture_enabled() || name.empty()) return {};
+  if (scene.embedded && !scene.embedded(name).empty())
+    return {OvGcTextureSource::EMBEDDED, std::string(name)};
+  ovgc::texture::Found found = ovgc::texture::find(scene.directory, name);
+  using Found = ovgc::texture::How;
+  const OvGcTextureSource::How how = found.how == Found::AS_WRITTEN  ? OvGcTextureSource::AS_WRITTEN
+                                     : found.how == Found::BESIDE    ? OvGcTextureSource::BESIDE
+                                     : found.how == Found::IN_FOLDER ? OvGcTextureSource::IN_FOLDER
+                                     : found.how == Found::ABOVE     ? OvGcTextureSource::ABOVE
+                                     : found.how == Found::ANY_CASE  ? OvGcTextureSource::ANY_CASE
+                                                                     : OvGcTextureSource::MISSING;
+  return {how, std::move(found.path)};
 }
 
 /// Draws the sphere with `texture`, or white when it is null, and the marker when asked.
@@ -290,13 +332,14 @@ void render(const OvGcMaterial& material, int size, OvGcImage& image, const OvGc
 
 }  // namespace
 
-/// The textures of a cache: for each file and picture size, what reading it gave.
+/// The textures of a cache: for each file or embedded image and picture size, what
+/// reading it gave.
 struct OvGcTextureCache::Store {
   struct Entry {
     Texture texture;
     OvGcDiagnostic problem;  // NONE: read
   };
-  std::map<std::pair<std::string, int>, Entry> entries;
+  std::map<std::tuple<bool, std::string, int>, Entry> entries;  // embedded, name, size
 };
 
 OvGcTextureCache::OvGcTextureCache() noexcept = default;
@@ -304,13 +347,19 @@ OvGcTextureCache::~OvGcTextureCache() = default;
 
 void OvGcTextureCache::clear() noexcept { store_.reset(); }
 
+OvGcTextureSource OvGcPreview_find_texture(const OvGcMaterial& material,
+                                           const OvGcPreviewScene& scene) noexcept {
+  try {
+    return find_texture(material, scene);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 std::string OvGcPreview_texture_path(const OvGcMaterial& material,
                                      const OvGcPreviewScene& scene) noexcept {
-  try {
-    return texture_path(material, scene);
-  } catch (const std::bad_alloc&) {
-    return "";
-  }
+  OvGcTextureSource source = OvGcPreview_find_texture(material, scene);
+  return source.how == OvGcTextureSource::EMBEDDED ? "" : std::move(source.path);
 }
 
 bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage& image,
@@ -340,18 +389,29 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
     }
     const Texture* texture = nullptr;
     if (material.is_texture_enabled()) {
-      const std::string path = texture_path(material, scene);
-      if (path.empty()) {
+      const OvGcTextureSource source = find_texture(material, scene);
+      const bool embedded = source.how == OvGcTextureSource::EMBEDDED;
+      if (source.how == OvGcTextureSource::OFF) {
         problem = {OvGcDiagnostic::WARNING, 0, "the texture map is on but names no file",
                    OvGcDiagnostic::MALFORMED};
       } else {
         if (!textures.store_) textures.store_ = std::make_unique<OvGcTextureCache::Store>();
         auto& entries = textures.store_->entries;
-        const auto [at, added] = entries.try_emplace({path, size});
+        const auto [at, added] = entries.try_emplace({embedded, source.path, size});
         OvGcDiagnostic& read = at->second.problem;
+        Texture& texture_read = at->second.texture;
         if (added) {
           try {
-            read.cause = load_texture(path, size, at->second.texture, read.message);
+            if (embedded)
+              read.cause = decode(
+                  [bytes = scene.embedded(source.path)] {
+                    Source source;
+                    source.memory = bytes;
+                    return source;
+                  },
+                  source.path, size, texture_read, read.message);
+            else
+              read.cause = load_texture(source.path, size, texture_read, read.message);
           } catch (const std::bad_alloc&) {
             entries.erase(at);  // memory may be found another time
             throw;

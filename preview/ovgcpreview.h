@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ovgccolor_i.h>
@@ -34,18 +36,39 @@ struct OvGcImage {
   }
 };
 
-/// The light of a sphere preview, and where its texture files are found.
+/// The light of a sphere preview, and where its textures are found.
 struct OvGcPreviewScene {
   double light = 1;       ///< the white directional light from the upper left of the viewer
   double ambient = 0.2;   ///< the white ambient light
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
+  /// The bytes of the image file that a texture name stands for when an asset holds the
+  /// image itself, or an empty view when the name is a file's; read during the call that
+  /// asked, never kept. A texture cache keeps what it decoded by the name, so one cache
+  /// serves one asset. Empty: every name is a file's.
+  std::function<std::string_view(std::string_view name)> embedded;
+};
+
+/// Where a material's texture is read from.
+struct OvGcTextureSource {
+  enum How {
+    OFF,         ///< the texture map is off or names no file
+    EMBEDDED,    ///< the image the asset holds under that name
+    AS_WRITTEN,  ///< the file as named, backslashes read as separators
+    BESIDE,      ///< by its file name beside the file the material comes from
+    IN_FOLDER,   ///< by its file name in a textures/ or maps/ folder beside it
+    ABOVE,       ///< by the end of its path under a folder above ("../OBJ/wood.jpg")
+    ANY_CASE,    ///< one of the above, in another case
+    MISSING,     ///< nowhere: `path` is where it was first looked for
+  };
+  How how = OFF;
+  std::string path;  ///< the file, or for EMBEDDED the texture name
 };
 
 /// Textures read for sphere previews, kept so that the materials of one sheet that share a
-/// file read it once. One is kept for each file (as OvGcPreview_texture_path names it) and
-/// picture size, reduced as OvGcPreview_render_sphere says, as the file was when first
-/// read, or the problem met reading it; a file changed since is not read again. A cache is
-/// for one thread at a time.
+/// file read it once. One is kept for each file or embedded image (as
+/// OvGcPreview_find_texture finds it) and picture size, reduced as OvGcPreview_render_sphere
+/// says, as the file was when first read, or the problem met reading it; a file changed
+/// since is not read again. A cache is for one thread at a time.
 class OVGCPREVIEW_API OvGcTextureCache {
  public:
   OvGcTextureCache() noexcept;
@@ -63,9 +86,18 @@ class OVGCPREVIEW_API OvGcTextureCache {
   std::unique_ptr<Store> store_;  // made at the first use
 };
 
-/// The file a material's texture is read from in `scene`: the texture file name, under
-/// `scene.directory` unless it is absolute. Empty when the texture map is off, names no
-/// file, or memory runs out.
+/// Where a material's texture is read from in `scene`: the image `scene.embedded` gives
+/// for its name; else the file of that name, under `scene.directory` unless it is absolute,
+/// with backslashes read as separators; else, for a name that is not found (a Windows drive
+/// path among them), its file name in `scene.directory`, then in a textures/ or maps/
+/// folder there, then the end of its path (up to three folders) under the folders up to
+/// three levels above, then the file name in the first places in any case. Nothing is
+/// written. OFF, with an empty
+/// path, when the texture map is off, names no file, or memory runs out.
+OVGCPREVIEW_API OvGcTextureSource OvGcPreview_find_texture(const OvGcMaterial& material,
+                                                           const OvGcPreviewScene& scene) noexcept;
+
+/// The path of OvGcPreview_find_texture, empty unless it names a file.
 OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& material,
                                                      const OvGcPreviewScene& scene) noexcept;
 
@@ -82,7 +114,9 @@ OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& materia
 /// term is left out where N·L is 0, as fixed-function lighting does. The sum is
 /// blended by the transparency over a grey checkerboard, which also fills the corners,
 /// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
-/// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white.
+/// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white. It is
+/// read from where OvGcPreview_find_texture says, an embedded image from memory with the
+/// same decoder, limits and checks as a file.
 /// The sphere shows at most 2 × `size` texels around and `size` down, so a larger texture
 /// is reduced as it is read: its width is halved (rounding down) while the half is at least
 /// 2 × `size`, its height while the half is at least `size`, and each texel is then the

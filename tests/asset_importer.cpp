@@ -35,7 +35,8 @@ void write_all(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!ovgc::asset::start_importer(argc, argv)) return 2;
+  OvGcAssetOptions options;
+  if (!ovgc::asset::start_importer(argc, argv, options)) return 2;
   std::ifstream in(argv[1], std::ios::binary);
   std::string word, rest;
   std::getline(in, word);
@@ -57,14 +58,7 @@ int main(int argc, char** argv) {
   if (word == "exit") _exit(3);
   if (word == "read") {
     std::set_new_handler(nullptr);
-    std::string answer;
-    std::vector<OvGcRGBAMaterial> materials;
-    const std::string path = rest.substr(0, rest.find('\n'));
-    const bool read = OvGcAsset_read(path, materials, [&answer](const OvGcAssetDiagnostic& d) {
-      ovgc::asset::encode(answer, d);
-    });
-    for (const OvGcRGBAMaterial& m : materials) ovgc::asset::encode(answer, m);
-    ovgc::asset::encode_end(answer, read);
+    const std::string answer = ovgc::asset::answer(rest.substr(0, rest.find('\n')), options);
     write_all(answer);
   }
   _exit(0);

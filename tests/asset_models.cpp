@@ -26,24 +26,29 @@ namespace {
 struct Read {
   bool ok = false;
   std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAssetImage> images;
   std::vector<OvGcAssetDiagnostic> diagnostics;
 };
 
-using Reader = bool (*)(const std::string&, std::vector<OvGcRGBAMaterial>&, const OvGcAssetReport&);
+using Reader = bool (*)(const std::string&, OvGcAssetContents&, const OvGcAssetReport&,
+                        const OvGcAssetOptions&);
 
 Read read(Reader reader, const std::string& path) {
   Read r;
+  OvGcAssetContents asset;
   r.ok =
-      reader(path, r.materials, [&r](const OvGcAssetDiagnostic& d) { r.diagnostics.push_back(d); });
+      reader(path, asset, [&r](const OvGcAssetDiagnostic& d) { r.diagnostics.push_back(d); }, {});
+  r.materials = std::move(asset.materials);
+  r.images = std::move(asset.images);
   return r;
 }
 
 /// With the default memory limit, and 10 s: every model reads in well under a second, and
 /// under a sanitizer, where memory is not limited, OutOfMemory.off would take the default
 /// 31 s.
-bool read_isolated(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcAssetReport& report) {
-  return OvGcAsset_read_isolated(path, materials, report, {10, 0});
+bool read_isolated(const std::string& path, OvGcAssetContents& asset, const OvGcAssetReport& report,
+                   const OvGcAssetOptions& options) {
+  return OvGcAsset_read_isolated(path, asset, report, {10, 0}, options);
 }
 
 void expect_same(const Read& isolated, const Read& in_process) {
@@ -53,6 +58,12 @@ void expect_same(const Read& isolated, const Read& in_process) {
     EXPECT_TRUE(isolated.materials[i].is_equal_to(in_process.materials[i],
                                                   std::numeric_limits<double>::denorm_min()))
         << i;
+  ASSERT_EQ(isolated.images.size(), in_process.images.size());
+  for (std::size_t i = 0; i < isolated.images.size(); ++i) {
+    EXPECT_EQ(isolated.images[i].name, in_process.images[i].name);
+    EXPECT_EQ(isolated.images[i].format, in_process.images[i].format);
+    EXPECT_TRUE(isolated.images[i].bytes == in_process.images[i].bytes) << i;
+  }
   ASSERT_EQ(isolated.diagnostics.size(), in_process.diagnostics.size());
   for (std::size_t i = 0; i < isolated.diagnostics.size(); ++i) {
     const OvGcAssetDiagnostic &a = isolated.diagnostics[i], &b = in_process.diagnostics[i];
@@ -84,7 +95,7 @@ TEST(AssetModels, EveryModelLoadsOrFailsWithAnError) {
     });
   for (std::thread& thread : threads) thread.join();
   const auto isolated_time = std::chrono::steady_clock::now() - start;
-  int loaded = 0, failed = 0, stopped = 0, materials = 0;
+  int loaded = 0, failed = 0, stopped = 0, materials = 0, images = 0;
   std::chrono::steady_clock::duration in_process_time{};
   std::map<std::string, int> reasons;
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -97,6 +108,7 @@ TEST(AssetModels, EveryModelLoadsOrFailsWithAnError) {
     if (isolated.ok) {
       ++loaded;
       materials += static_cast<int>(isolated.materials.size());
+      images += static_cast<int>(isolated.images.size());
       EXPECT_TRUE(errors.empty());
     } else {
       ++failed;
@@ -127,8 +139,10 @@ TEST(AssetModels, EveryModelLoadsOrFailsWithAnError) {
   const auto ms = [](std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
   };
-  std::printf("%d files load (%d materials), %d fail, %d of them stopped in the importer\n", loaded,
-              materials, failed, stopped);
+  std::printf(
+      "%d files load (%d materials, %d images), %d fail, %d of them stopped in the "
+      "importer\n",
+      loaded, materials, images, failed, stopped);
   std::printf("isolated on %zu threads %.0f ms, in-process %.0f ms (where it ran)\n",
               threads.size(), ms(isolated_time), ms(in_process_time));
   for (const auto& [reason, count] : reasons)

@@ -45,14 +45,19 @@ const char* const kObj[] = {"OBJ/spider.obj", "OBJ/box_mat_with_spaces.obj", "OB
 struct Read {
   bool ok = false;
   std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAssetImage> images;
   std::vector<OvGcAssetDiagnostic> diagnostics;
 };
 
-Read read(const std::string& path, bool isolated = false, const OvGcImportLimits& limits = {}) {
+Read read(const std::string& path, bool isolated = false, const OvGcImportLimits& limits = {},
+          const OvGcAssetOptions& options = {}) {
   Read r;
   const OvGcAssetReport report = [&r](const OvGcAssetDiagnostic& d) { r.diagnostics.push_back(d); };
-  r.ok = isolated ? OvGcAsset_read_isolated(path, r.materials, report, limits)
-                  : OvGcAsset_read(path, r.materials, report);
+  OvGcAssetContents asset;
+  r.ok = isolated ? OvGcAsset_read_isolated(path, asset, report, limits, options)
+                  : OvGcAsset_read(path, asset, report, options);
+  r.materials = std::move(asset.materials);
+  r.images = std::move(asset.images);
   return r;
 }
 
@@ -241,8 +246,10 @@ TEST(Assets, ObjMaterialsAgreeWithTheMtlReader) {
         if (!has.count(f.keyword)) continue;
         for (std::size_t k = 0; k < f.got.size(); ++k) expect_near(f.got[k], f.want[k], f.keyword);
       }
-      if (has.count("map_kd")) {
-        EXPECT_EQ(found->get_texture_filename(), w.get_texture_filename());
+      if (has.count("map_kd")) {  // as found beside the file: backslashes read as slashes
+        std::string written(w.get_texture_filename().view());
+        std::replace(written.begin(), written.end(), '\\', '/');
+        EXPECT_EQ(found->get_texture_filename(), written);
       }
     }
     EXPECT_GT(compared, 0);
@@ -327,7 +334,7 @@ TEST(Assets, OnlyAssimpsDefaultMaterialIsAnError) {
 }
 
 // specgloss.gltf: three specular-glossiness materials, the last unnamed, and the unnamed
-// metallic-roughness default Assimp adds.
+// metallic-roughness default Assimp adds, which no mesh uses: left out unless all are asked.
 TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
   const std::string path = std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf";
   const struct {
@@ -340,7 +347,9 @@ TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
       {"unnamed_3", {0, 0, 0}, {1, 1, 1}, 0, 0},       // Assimp's: metallic 1, roughness 1
   };
   for (const bool isolated : {false, true}) {
-    const Read got = read(path, isolated);
+    SCOPED_TRACE(isolated);
+    ASSERT_EQ(read(path, isolated).materials.size(), std::size(rows) - 1);
+    const Read got = read(path, isolated, {}, {true});
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.materials.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -361,13 +370,96 @@ TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
   }
 }
 
+// specgloss.gltf with textures: one named by a Windows path and found beside the file, one
+// whose bytes the file holds, in and out of the isolated importer.
+TEST(Assets, TexturesAsFoundAndImagesTheFileHolds) {
+  const std::string folder = temp_file("", "");
+  std::remove(folder.c_str());
+  ASSERT_TRUE(std::filesystem::create_directories(folder + "/textures"));
+  std::ofstream(folder + "/textures/Wood.png") << "x";
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
+  nlohmann::json doc = nlohmann::json::parse(in);
+  const std::string held = "\x89PNG\r\n\x1a\n held";  // Assimp keeps the bytes as they are
+  doc["images"] = {{{"uri", "D:\\art\\Wood.png"}},
+                   {{"uri", "data:image/png;base64,iVBORw0KGgogaGVsZA=="}},
+                   {{"uri", "missing\\stone.png"}}};
+  doc["textures"] = {{{"source", 0}}, {{"source", 1}}, {{"source", 2}}};
+  for (int i = 0; i < 3; ++i)
+    doc["materials"][i]["extensions"]["KHR_materials_pbrSpecularGlossiness"]["diffuseTexture"] = {
+        {"index", i}};
+  const std::string path = folder + "/scene.gltf";
+  std::ofstream(path) << doc.dump();
+  const std::string file = "scene.gltf";
+  for (const bool isolated : {false, true}) {
+    SCOPED_TRACE(isolated);
+    const Read got = read(path, isolated);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.materials.size(), 3u);
+    EXPECT_EQ(got.materials[0].get_texture_filename(), "textures/Wood.png");
+    EXPECT_EQ(got.materials[1].get_texture_filename(), file + "#0");
+    EXPECT_EQ(got.materials[2].get_texture_filename(), "missing\\stone.png");  // as written
+    ASSERT_EQ(got.images.size(), 1u);
+    EXPECT_EQ(got.images[0].name, file + "#0");
+    EXPECT_EQ(got.images[0].format, "png");
+    EXPECT_EQ(got.images[0].bytes, held);
+    const auto said = std::count_if(got.diagnostics.begin(), got.diagnostics.end(), [](auto& d) {
+      return d.message ==
+             "the texture 'D:\\art\\Wood.png' is not where the file names it; "
+             "'textures/Wood.png' is taken";
+    });
+    EXPECT_EQ(said, 1);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Images of the test models: compressed ones as the file holds them, uncompressed texels as
+// a TGA file (18 bytes of header, four bytes a texel); each named as the materials name it.
+TEST(Assets, ImagesOfTheTestModels) {
+  if (!have_models()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string tga_1272_by_1114("\0\0\2\0\0\0\0\0\0\0\0\0\xf8\4\x5a\4\x20\x28", 18);
+  const struct {
+    const char* file;
+    const char* name;
+    const char* format;
+    std::string start;
+    std::size_t size;  // 0: any
+  } rows[] = {
+      {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", "BoxTextured.glb#0", "png", "\x89PNG", 0},
+      {"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
+       "box_embedded_texture_fragmented.fbx#0", "png", "\x89PNG", 0},
+      {"MDL/MDL3 (3DGS A4)/minigun.MDL", "minigun.MDL#0", "tga", tga_1272_by_1114,
+       18 + 1272 * 1114 * 4},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const Read got = read(kModels + "/" + r.file, true);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.images.size(), 1u);
+    EXPECT_EQ(got.images[0].name, r.name);
+    EXPECT_EQ(got.images[0].format, r.format);
+    EXPECT_EQ(got.images[0].bytes.substr(0, r.start.size()), r.start);
+    if (r.size) {
+      EXPECT_EQ(got.images[0].bytes.size(), r.size);
+    }
+    const bool named = std::any_of(got.materials.begin(), got.materials.end(),
+                                   [&](const OvGcRGBAMaterial& m) {
+                                     return m.get_texture_filename() == r.name;
+                                   }) ||
+                       std::any_of(got.diagnostics.begin(), got.diagnostics.end(),
+                                   [&](const OvGcAssetDiagnostic& d) {
+                                     return d.message.find(r.name) != std::string::npos;
+                                   });
+    EXPECT_TRUE(named);  // a map, or a texture the material cannot hold, names it
+  }
+}
+
 TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
   std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
   nlohmann::json doc = nlohmann::json::parse(in);
   doc["materials"] =
       nlohmann::json::parse(R"([{"name": "unnamed_1"}, {}, {"name": "unnamed_1_"}])");
   const std::string path = temp_file(".gltf", doc.dump());
-  const Read got = read(path);
+  const Read got = read(path, false, {}, {true});
   ASSERT_TRUE(got.ok);
   std::vector<std::string> names;
   for (const OvGcRGBAMaterial& m : got.materials) names.emplace_back(m.get_name().view());
@@ -402,10 +494,18 @@ OvGcRGBAMaterial unusual_material() {
   return m;
 }
 
+/// An image whose bytes hold every byte value, line breaks among them.
+OvGcAssetImage unusual_image() {
+  OvGcAssetImage image{"a b.glb#0", "png", {}};
+  for (int i = 0; i < 512; ++i) image.bytes += static_cast<char>(i);
+  return image;
+}
+
 std::string answer_text(bool with_material) {
   std::string text;
   ovgc::asset::encode(text, {OvGcAssetDiagnostic::WARNING, 0, "a b\nc", "said\n", {}});
   if (with_material) ovgc::asset::encode(text, unusual_material());
+  if (with_material) ovgc::asset::encode(text, unusual_image());
   ovgc::asset::encode_end(text, true);
   return text;
 }
@@ -415,12 +515,16 @@ std::string answer_text(bool with_material) {
 TEST(AssetAnswer, CarriesEveryFieldExactly) {
   ovgc::asset::Answer answer;
   ASSERT_TRUE(ovgc::asset::decode(answer_text(true), answer));
-  ASSERT_EQ(answer.materials.size(), 1u);
+  ASSERT_EQ(answer.asset.materials.size(), 1u);
   std::string again, want;
-  ovgc::asset::encode(again, answer.materials[0]);
+  ovgc::asset::encode(again, answer.asset.materials[0]);
   ovgc::asset::encode(want, unusual_material());
   EXPECT_EQ(again, want);  // every field, bit for bit
-  const OvGcRGBAMaterial& m = answer.materials[0];
+  ASSERT_EQ(answer.asset.images.size(), 1u);
+  EXPECT_EQ(answer.asset.images[0].name, unusual_image().name);
+  EXPECT_EQ(answer.asset.images[0].format, unusual_image().format);
+  EXPECT_EQ(answer.asset.images[0].bytes, unusual_image().bytes);
+  const OvGcRGBAMaterial& m = answer.asset.materials[0];
   EXPECT_EQ(m.get_name().view(), std::string_view("a b\nc\0d:", 9));
   EXPECT_TRUE(std::isnan(m.get_diffuse_color_rgba().g()));
   EXPECT_EQ(m.get_specular_color_rgba().r(), 4.9e-324);
@@ -446,6 +550,11 @@ TEST(AssetAnswer, RefusesEveryCutAndAnythingAfterTheEnd) {
               {"E 0\n"},  // not read, and no error
               {"D 1 2 -1 0: 0:\nM\nE 0\n"},
               {"X 1\n"},
+              {"I 0: 3:png 1:x\nE 1\n"},                   // an image without a name
+              {"I 1:a 0: 1:x\nE 1\n"},                     // without a format
+              {"I 1:a 3:p/g 1:x\nE 1\n"},                  // a format that is no extension
+              {"I 1:a 9:pngpngpng 1:x\nE 1\n"},            // too long for one
+              {"D 1 2 -1 0: 0:\nI 1:a 3:png 1:x\nE 0\n"},  // an image of a file not read
               {"E 2\n"},
               {"E  1\n"}};
   for (const auto& r : rows) {

@@ -196,6 +196,36 @@ TEST(MtlFiles, WrittenBlock) {
   EXPECT_TRUE(back.materials[0].is_fresnel_reflection_enabled());
 }
 
+TEST(MtlFiles, WithoutKdTheDiffuseARendererWouldAssume) {
+  // White under a diffuse texture, so that it shows as it is; a neutral grey without one;
+  // a Kd that sets no colour counts as none. The writer writes the colour taken.
+  const double grey = OVGC_MTL_DEFAULT_DIFFUSE;
+  const struct {
+    const char* lines;
+    double want;
+  } rows[] = {
+      {"", grey},
+      {"map_Kd logo.png\n", 1},
+      {"map_Kd logo.png\nKd 0.25\n", 0.25},
+      {"Kd 0.25\n", 0.25},
+      {"Kd 1 0\n", grey},
+      {"Kd spectral ident.rfl\nmap_Kd logo.png\n", 1},
+      {"map_Kd -o 1\n", grey},
+      {"map_Bump bump.png\nrefl sky.hdr\n", grey},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.lines);
+    const Read got = read_text(std::string("newmtl m\n") + r.lines + "newmtl next\nKd 0 0 1\n");
+    ASSERT_EQ(got.materials.size(), 2u);
+    expect_rgb(got.materials[0].get_diffuse_color_rgba(), r.want, r.want, r.want);
+    expect_rgb(got.materials[1].get_diffuse_color_rgba(), 0, 0, 1);
+    std::ostringstream kd;
+    kd << "\nKd " << r.want << ' ' << r.want << ' ' << r.want << '\n';
+    EXPECT_NE(written({got.materials[0]}).find(kd.str()), std::string::npos)
+        << written(got.materials);
+  }
+}
+
 TEST(MtlFiles, NamesAndStatements) {
   const Read got = read_text(
       "newmtl   brushed # steel  \n"

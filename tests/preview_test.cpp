@@ -690,6 +690,90 @@ TEST(Preview, TexturePathIsTheFileTheSphereReads) {
   }
 }
 
+TEST(Preview, TexturesAreFoundWhereArtistsPutThem) {
+  // An asset's folder as exporters leave it: a texture beside it, one in textures/, one in a
+  // MAPS/ folder spelled in capitals, one in its own folder, one in another case.
+  // Beside its folder, another that the asset's author kept their textures in.
+  const std::string art = unique("art") + "/", dir = art + "scene/";
+  ASSERT_EQ(mkdir(art.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((art + "OBJ").c_str(), 0755), 0);
+  spit(art + "OBJ/wood.png", "x");
+  for (const char* folder : {"", "textures", "MAPS", "sub"})
+    ASSERT_EQ(mkdir((dir + folder).c_str(), 0755), 0) << folder;
+  for (const char* file :
+       {"beside.png", "textures/in_textures.png", "MAPS/in_maps.png", "sub/own.png", "Upper.PNG"})
+    spit(dir + file, "x");
+  using How = OvGcTextureSource;
+  const std::string absolute = dir + "beside.png";
+  const struct {
+    const char* written;
+    How::How how;
+    std::string path;
+  } rows[] = {
+      {"beside.png", How::AS_WRITTEN, dir + "beside.png"},
+      {".\\beside.png", How::AS_WRITTEN, dir + "./beside.png"},
+      {"sub\\own.png", How::AS_WRITTEN, dir + "sub/own.png"},
+      {absolute.c_str(), How::AS_WRITTEN, absolute},
+      {"D:\\projects\\art\\beside.png", How::BESIDE, dir + "beside.png"},
+      {"\\\\server\\share\\beside.png", How::BESIDE, dir + "beside.png"},
+      {"/no/such/folder/beside.png", How::BESIDE, dir + "beside.png"},
+      {"..\\elsewhere\\in_textures.png", How::IN_FOLDER, dir + "textures/in_textures.png"},
+      {"D:\\projects\\models\\OBJ\\wood.png", How::ABOVE, dir + "../OBJ/wood.png"},
+      {"OBJ/wood.png", How::ABOVE, dir + "../OBJ/wood.png"},
+      {"C:/art/in_maps.png", How::ANY_CASE, dir + "MAPS/in_maps.png"},
+      {"upper.png", How::ANY_CASE, dir + "Upper.PNG"},
+      {"sub\\OWN.PNG", How::ANY_CASE, dir + "sub/own.png"},
+      {"missing.png", How::MISSING, dir + "missing.png"},
+      {"E:\\art\\missing.png", How::MISSING, dir + "missing.png"},
+      {"", How::OFF, ""},
+  };
+  OvGcPreviewScene scene;
+  scene.directory = dir;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.written);
+    const OvGcTextureSource found = OvGcPreview_find_texture(textured(r.written), scene);
+    EXPECT_EQ(found.how, r.how);
+    EXPECT_EQ(found.path, r.path);
+  }
+  std::string files;  // nothing was written
+  for (const char* folder : {"", "textures/", "MAPS/", "sub/"})
+    for (const std::string& entry : hidden_beside(dir + folder + "x")) files += entry;
+  EXPECT_EQ(files, "");
+}
+
+TEST(Preview, EmbeddedImagesAreDrawnFromMemoryAsFilesAre) {
+  // Each image held in memory under a name no file has gives what the same bytes give
+  // from a file, problems included; a name the asset does not hold is a file's.
+  const std::string png = unique("blue.png");
+  write_texture(png, {{0, 0, 255}});
+  const std::string bytes = slurp(png);
+  const std::string held[] = {bytes, bytes.substr(0, bytes.size() / 2), bytes.substr(0, 30),
+                              "not an image", "P6 9999999 9999999 255\n"};
+  OvGcPreviewScene scene;
+  scene.embedded = [&](std::string_view name) -> std::string_view {
+    for (std::size_t i = 0; i < std::size(held); ++i)
+      if (name == "scene.glb#" + std::to_string(i)) return held[i];
+    return {};
+  };
+  for (std::size_t i = 0; i < std::size(held); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "scene.glb#" + std::to_string(i), file = unique(std::to_string(i));
+    spit(file, held[i]);
+    EXPECT_EQ(OvGcPreview_find_texture(textured(name), scene).how, OvGcTextureSource::EMBEDDED);
+    OvGcImage from_memory, from_file;
+    std::string problem, file_problem;
+    ASSERT_TRUE(OvGcPreview_render_sphere(textured(name), 100, from_memory, problem, scene));
+    ASSERT_TRUE(OvGcPreview_render_sphere(textured(file), 100, from_file, file_problem));
+    for (std::size_t at; (at = file_problem.find(file)) != std::string::npos;)
+      file_problem.replace(at, file.size(), name);
+    EXPECT_EQ(problem, file_problem);
+    EXPECT_EQ(from_memory.pixels, from_file.pixels);
+    EXPECT_EQ(problem.empty(), i == 0) << problem;
+  }
+  EXPECT_EQ(OvGcPreview_find_texture(textured("scene.glb#9"), scene).how,
+            OvGcTextureSource::MISSING);
+}
+
 TEST(PreviewSheet, FailuresHaveAKind) {
   OvGcImage tile;
   ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 8, 8, tile));

@@ -1,5 +1,6 @@
 // The ovgc program, run as a user runs it: arguments, standard input, output and status.
 
+#include <dirent.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -941,6 +942,101 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
 }
 #endif
 
+#ifdef OVGC_ASSET_MODELS  // where assets are read
+/// A folder of the test's own holding held.gltf (a material drawn from an image the file
+/// holds, one whose texture a Windows path names) and that texture beside it.
+std::string held_asset_folder() {
+  const std::string folder = temp_path("held");
+  std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+  std::ofstream(folder + "/held.gltf", std::ios::binary)
+      << slurp(std::string(OVGC_TEST_DATA) + "/asset/held.gltf");
+  std::ofstream(folder + "/held_0.png", std::ios::binary) << "a texture";
+  return folder;
+}
+
+TEST(Tool, ExtractsTheImagesAnAssetHolds) {
+  const std::string folder = held_asset_folder(), asset = "'" + folder + "/held.gltf'";
+  // Into the asset's own folder, the image would be written over the texture it names.
+  const Outcome refused = run("materials --mtl --extract '" + folder + "' " + asset);
+  EXPECT_NE(refused.err.find("--extract: '" + folder +
+                             "/held_0.png' is also a texture of the "
+                             "file read; give the output another name"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(slurp(folder + "/held_0.png"), "a texture");
+  // Elsewhere, once each, named in the maps; the texture as found beside the asset.
+  const std::string out = folder + "/out";
+  for (int pass = 0; pass < 2; ++pass) {
+    const Outcome extracted = run("materials --mtl --extract '" + out + "' " + asset);
+    EXPECT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_NE(extracted.out.find("newmtl held\n"), std::string::npos);
+    EXPECT_NE(extracted.out.find("map_Kd " + out + "/held_0.png\n"), std::string::npos)
+        << extracted.out;
+    EXPECT_NE(extracted.out.find("map_Kd held_0.png\n"), std::string::npos);
+    EXPECT_NE(extracted.err.find("the texture 'C:\\Users\\artist\\held_0.png' is not where the "
+                                 "file names it; 'held_0.png' is taken"),
+              std::string::npos)
+        << extracted.err;
+    EXPECT_EQ(slurp(out + "/held_0.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+  std::vector<std::string> files;  // the image alone: no hidden file left beside it
+  if (DIR* listing = opendir(out.c_str())) {
+    while (const dirent* entry = readdir(listing))
+      if (entry->d_name[0] != '.' || entry->d_name[1] > '.') files.emplace_back(entry->d_name);
+    closedir(listing);
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"held_0.png"});
+  // Without --extract, the name of a held image is said to be no file's.
+  const Outcome held = run("materials --mtl " + asset);
+  EXPECT_NE(held.out.find("map_Kd held.gltf#0\n"), std::string::npos);
+  EXPECT_NE(held.err.find("warning: 'held.gltf#0' is an image the file holds"), std::string::npos);
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+#ifdef OVGC_HAVE_PREVIEW
+TEST(Tool, PreviewsDrawImagesAnAssetHoldsAndTexturesWhereTheyAre) {
+  // Both textures shown: a texture that cannot be shown makes the status 2.
+  // The texture beside the asset: the image the asset holds, as extracted.
+  const std::string folder = held_asset_folder();
+  ASSERT_EQ(run("materials --extract '" + folder + "/out' '" + folder + "/held.gltf'").status, 0);
+  std::ofstream(folder + "/held_0.png", std::ios::binary) << slurp(folder + "/out/held_0.png");
+  const Outcome drawn =
+      run("preview '" + folder + "/held.gltf' --size 32 -o '" + folder + "/sheet.svg'");
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.err.find("cannot"), std::string::npos) << drawn.err;
+  EXPECT_NE(slurp(folder + "/sheet.svg").find(">held</text>"), std::string::npos);
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST(Tool, PreviewsOfTheTestModelsFindTheirTextures) {
+  // The spider's material library names .\wal67ar_small.jpg; its FBX names D:\...\OBJ paths
+  // for files that sit in OBJ/ beside FBX/. A texture not shown makes the status 2.
+  const struct {
+    const char* file;
+    int tiles;
+  } rows[] = {{"OBJ/spider.mtl", 5},
+              {"OBJ/spider.obj", 5},
+              {"FBX/spider.fbx", 4},
+              {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", 1}};
+  const std::string sheet = temp_path("model.svg");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string model = std::string(OVGC_ASSET_MODELS) + "/" + r.file;
+    if (!std::ifstream(model)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const Outcome drawn = run("preview '" + model + "' --size 16 -o '" + sheet + "'");
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err.find("cannot"), std::string::npos) << drawn.err;
+    const std::string svg = slurp(sheet);
+    int tiles = 0;
+    for (std::size_t at = 0; (at = svg.find("</text>", at)) != std::string::npos; ++at) ++tiles;
+    EXPECT_EQ(tiles, r.tiles);  // the glb's made-up material left out
+  }
+  std::remove(sheet.c_str());
+}
+#endif
+#endif
+
 #ifdef OVGC_HAVE_PREVIEW
 TEST(Tool, PreviewsMaterials) {
   const std::string sheet = temp_path("cornell.png");
@@ -1078,7 +1174,7 @@ TEST(Tool, ListsEachMaterialInABlock) {
                 "/dents.png\n"
                 "\n"
                 "material 1 'plain'\n"
-                "  diffuse        #00ff00  0 1 0\n"
+                "  diffuse        #999999  0.6 0.6 0.6\n"  // no Kd: the neutral grey
                 "  ambient        #000000  0 0 0\n"
                 "  specular       #ffffff  1 1 1\n"
                 "  emissive       #000000  0 0 0\n"

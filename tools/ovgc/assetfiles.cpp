@@ -9,12 +9,12 @@
 
 namespace tool {
 
-Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcImportLimits& limits) {
+Outcome read_asset(const std::string& path, OvGcAssetContents& asset,
+                   const OvGcImportLimits& limits, const OvGcAssetOptions& options) {
   Status worst = DONE;
   Diagnostics said(path);
   const bool read = OvGcAsset_read_isolated(
-      path, materials,
+      path, asset,
       [&](const OvGcAssetDiagnostic& d) {
         if (d.cause == OvGcAssetDiagnostic::UNREADABLE) {
           said.say(d, d.message);
@@ -26,7 +26,7 @@ Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& mater
         }
         worst = std::max(worst, status_of(d));
       },
-      limits);
+      limits, options);
   said.finish();
   return {read || worst ? worst : BAD_INPUT, {}};
 }

@@ -3,19 +3,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <ovgcnotation.h>
 
 #include "output.h"
+#include "ovgctexturefind.h"
 
 namespace tool {
 namespace {
 
-/// Where a preview reads the texture file `file` of a material from `directory`, as
-/// OvGcPreview_texture_path finds it; the program itself never loads the preview library.
-std::string texture_path(const std::string& file, const std::string& directory) {
-  return file.empty() || file[0] == '/' ? file : directory + file;
+/// How a texture was found, in the listing's and the JSON's words.
+const char* how_found(ovgc::texture::How how) {
+  switch (how) {
+    case ovgc::texture::How::AS_WRITTEN:
+      return "as written";
+    case ovgc::texture::How::BESIDE:
+      return "beside";
+    case ovgc::texture::How::IN_FOLDER:
+      return "in a textures or maps folder";
+    case ovgc::texture::How::ABOVE:
+      return "in a folder above";
+    case ovgc::texture::How::ANY_CASE:
+      return "in another case";
+    case ovgc::texture::How::MISSING:
+      break;
+  }
+  return "";
 }
 
 bool readable_file(const std::string& path) {
@@ -48,7 +63,8 @@ std::string directory_of(const std::string& path) {
   return path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::vector<Texture> textures_of(const OvGcRGBAMaterial& m, const std::string& directory) {
+std::vector<Texture> textures_of(const OvGcRGBAMaterial& m, const std::string& directory,
+                                 const std::vector<std::string>& held) {
   const struct {
     const char* map;
     bool on;
@@ -60,9 +76,14 @@ std::vector<Texture> textures_of(const OvGcRGBAMaterial& m, const std::string& d
   for (const auto& map : maps) {
     if (!map.on) continue;
     const std::string file(map.file.view());
-    std::string path = texture_path(file, directory);
-    const bool found = readable_file(path);
-    textures.push_back({map.map, file, std::move(path), found});
+    if (std::find(held.begin(), held.end(), file) != held.end()) {
+      textures.push_back({map.map, file, file, true, kHeld});
+      continue;
+    }
+    ovgc::texture::Found where = ovgc::texture::find(directory, file);
+    const bool found = where.how != ovgc::texture::How::MISSING && readable_file(where.path);
+    textures.push_back(
+        {map.map, file, std::move(where.path), found, found ? how_found(where.how) : ""});
   }
   return textures;
 }
@@ -72,7 +93,8 @@ std::string hex_of(const OvGcColor& color) {
   return hex.substr(0, hex.find(' '));
 }
 
-bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& directory) {
+bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& directory,
+                   const std::vector<std::string>& held) {
   const std::string_view name = m.get_name().view();
   std::string block = "material " + std::to_string(index) + " '" + escaped(name) + "'\n";
   for (const ColorRow& row : kColors) {
@@ -85,11 +107,19 @@ bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& dir
   block.append(label("shininess")).append(shortest(m.get_shininess()));
   block.append("  transparency ").append(shortest(m.get_transparency()));
   block.append("  refraction ").append(shortest(m.get_refraction())).append("\n");
-  for (const Texture& t : textures_of(m, directory)) {
+  for (const Texture& t : textures_of(m, directory, held)) {
     block.append(label(t.map)).append(escaped(t.file));
     if (t.map == std::string_view("bump map"))
       block.append("  (intensity ").append(shortest(m.get_bump_intensity())).append(")");
-    block.append(t.found ? "  found: " : "  missing: ").append(escaped(t.path)).append("\n");
+    if (t.how == kHeld)
+      block.append("  ").append(kHeld);
+    else if (!t.found)
+      block.append("  missing: ").append(escaped(t.path));
+    else if (t.how == std::string_view("as written"))
+      block.append("  found: ").append(escaped(t.path));
+    else
+      block.append("  found by fallback (").append(t.how).append("): ").append(escaped(t.path));
+    block += '\n';
   }
   return write_line(block);
 }
@@ -100,8 +130,8 @@ void json_color(Json& json, const OvGcRGBAColor& c) {
   json.end().end();
 }
 
-void json_material(Json& json, const OvGcRGBAMaterial& m, long index,
-                   const std::string& directory) {
+void json_material(Json& json, const OvGcRGBAMaterial& m, long index, const std::string& directory,
+                   const std::vector<std::string>& held) {
   json.object().key("index").integer(index).key("name").text(m.get_name().view());
   for (const ColorRow& row : kColors) json_color(json.key(row.label), (m.*row.get)());
   json.key("shininess").number(m.get_shininess());
@@ -110,10 +140,11 @@ void json_material(Json& json, const OvGcRGBAMaterial& m, long index,
   json.key("emitting_light").boolean(m.is_emitting_light());
   json.key("fresnel_reflection").boolean(m.is_fresnel_reflection_enabled());
   json.key("textures").array();
-  for (const Texture& t : textures_of(m, directory)) {
+  for (const Texture& t : textures_of(m, directory, held)) {
     json.object().key("map").text(t.map).key("file").text(t.file);
     if (t.map == std::string_view("bump map")) json.key("intensity").number(m.get_bump_intensity());
     json.key("path").text(t.path).key("found").boolean(t.found);
+    if (t.found) json.key("found_by").text(t.how);
     json.end();
   }
   json.end().end();

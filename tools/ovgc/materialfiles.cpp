@@ -9,6 +9,7 @@
 #include "diff.h"
 #include "listing.h"
 #include "output.h"
+#include "ovgcfile.h"
 #include "ovgctext.h"
 
 namespace tool {
@@ -144,8 +145,8 @@ Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, in
   return parse_level(parsed, "--dump", level);
 }
 
-Shower::Shower(Show show, int level, const std::string& path)
-    : show_(show), level_(level), directory_(directory_of(path)) {
+Shower::Shower(Show show, int level, const std::string& path, std::vector<std::string> held)
+    : show_(show), level_(level), directory_(directory_of(path)), held_(std::move(held)) {
   if (show != Show::JSON) return;
   json_.emplace(std::cout);
   json_->object().key("file").text(path).key("materials").array();
@@ -160,7 +161,7 @@ bool Shower::show(const OvGcRGBAMaterial& m) {
   const long index = index_++;
   switch (show_) {
     case Show::LISTING:
-      return list_material(m, index, directory_);
+      return list_material(m, index, directory_, held_);
     case Show::DUMP: {
       OvJournal journal(std::cout);
       m.debug(journal, static_cast<OvDebug>(level_), false, 0);
@@ -171,10 +172,20 @@ bool Shower::show(const OvGcRGBAMaterial& m) {
                     [](const OvGcMtlDiagnostic& d) { warn("warning: " + d.message); });
       break;
     case Show::JSON:
-      json_material(*json_, m, index, directory_);
+      json_material(*json_, m, index, directory_, held_);
       break;
   }
   return static_cast<bool>(std::cout);
+}
+
+Outcome refuse_input_as_output(const char* option, const std::string& out,
+                               const std::vector<std::pair<std::string, std::string>>& inputs) {
+  for (const auto& [file, what] : inputs)
+    if (ovgc::file::same_file(out, file)) {
+      std::string message = std::string(option) + ": '" + out + "' is also ";
+      return bad_input(message += what + "; give the output another name");
+    }
+  return {};
 }
 
 }  // namespace tool

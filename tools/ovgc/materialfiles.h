@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ovgcdiagnostic.h>
@@ -67,16 +68,24 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
                  std::size_t most = std::numeric_limits<std::size_t>::max());
 
 #ifdef OVGC_HAVE_ASSETS
-/// The materials of an asset file, read by the isolated importer, saying each diagnostic;
-/// the status of the worst error.
-Outcome read_asset(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                   const OvGcImportLimits& limits = {});
+/// The materials of an asset file, read by the isolated importer with `options`, and the
+/// images it holds, saying each diagnostic; the status of the worst error.
+Outcome read_asset(const std::string& path, OvGcAssetContents& asset,
+                   const OvGcImportLimits& limits, const OvGcAssetOptions& options);
 #endif
 
 #ifdef OVGC_HAVE_ASSETS
 using ImportLimits = OvGcImportLimits;
+using AssetOptions = OvGcAssetOptions;
+using AssetContents = OvGcAssetContents;
 #else
 struct ImportLimits {};
+struct AssetOptions {
+  bool all_materials = false;
+};
+struct AssetContents {
+  std::vector<OvGcRGBAMaterial> materials;
+};
 #endif
 
 /// The materials of `path`: a .mtl file (by its extension, in any case) or standard input
@@ -85,6 +94,14 @@ struct ImportLimits {};
 Outcome read_materials(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                        std::size_t most = std::numeric_limits<std::size_t>::max(),
                        const ImportLimits& limits = {});
+/// As above, with the images an asset holds, read with `options`.
+Outcome read_materials(const std::string& path, AssetContents& asset, std::size_t most,
+                       const ImportLimits& limits, const AssetOptions& options);
+
+/// Refuses an output `out`, given by `option`, that is one of the command's `inputs`, which
+/// pair each file with what it is: the same file by device and inode, whatever its name.
+Outcome refuse_input_as_output(const char* option, const std::string& out,
+                               const std::vector<std::pair<std::string, std::string>>& inputs);
 
 /// Reads the materials of one file for a diff.
 using MaterialReader = Outcome (*)(const std::string& path,
@@ -104,7 +121,8 @@ Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, in
 /// level, MTL statements, or the objects of one JSON document, which finish() ends.
 class Shower {
  public:
-  Shower(Show show, int level, const std::string& path);
+  /// For the materials of the file at `path`, which holds the images named `held`.
+  Shower(Show show, int level, const std::string& path, std::vector<std::string> held = {});
 
   /// False when standard output has failed.
   bool show(const OvGcRGBAMaterial& material);
@@ -115,6 +133,7 @@ class Shower {
   Show show_;
   int level_;
   std::string directory_;
+  std::vector<std::string> held_;
   long index_ = 0;
   std::optional<Json> json_;
 };

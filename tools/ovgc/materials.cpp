@@ -8,6 +8,7 @@
 #include <ovgcasset.h>
 
 #include "command.h"
+#include "images.h"
 #include "materialfiles.h"
 #include "notation.h"
 
@@ -15,7 +16,8 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc materials [--dump N | --json | --mtl] [-o OUT] [LIMITS] FILE\n"
+    "usage: ovgc materials [--dump N | --json | --mtl] [--all] [--extract DIR] [-o OUT]\n"
+    "                      [LIMITS] FILE\n"
     "       ovgc materials --diff [--tolerance T] [--json] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
@@ -28,17 +30,25 @@ const char kUsage[] =
     "with both values. Assimp runs in a process of its own, so a file that crashes it is only\n"
     "an error. LIMITS: --import-seconds S gives it S seconds (30 and 1 per MiB of the file by\n"
     "default), and --import-megabytes M, M MiB of memory (1024 and 16 per MiB of the file by\n"
-    "default). What was approximated or left out is said on standard error. Exit status: 1\n"
-    "when the files differ, 2 when a file is not one Assimp reads or the importer failed on\n"
-    "it, 3 when it cannot be read, 4 when memory ran out.\n"
+    "default). A material that no mesh uses and that Assimp made up is left out unless --all\n"
+    "is given. --extract DIR writes each image the file holds (a .glb's, an FBX's media) once\n"
+    "into DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
+    "names any program opens. What was approximated or left out is said on standard error.\n"
+    "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
+    "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
     "\n"
     "example: ovgc materials scene.gltf\n"
     "         ovgc materials --mtl scene.gltf -o scene.mtl\n";
 
-const Option kOptions[] = {
-    {"--dump", true, "--level"}, {"--json", false},     {"--mtl", false},
-    {"--diff", false},           {"--tolerance", true}, {"--import-seconds", true},
-    {"--import-megabytes", true}};
+const Option kOptions[] = {{"--dump", true, "--level"},
+                           {"--json", false},
+                           {"--mtl", false},
+                           {"--diff", false},
+                           {"--tolerance", true},
+                           {"--import-seconds", true},
+                           {"--import-megabytes", true},
+                           {"--all", false},
+                           {"--extract", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -62,7 +72,11 @@ Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
 Outcome run(const Arguments& parsed) {
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
-  if (parsed.has("--diff")) return run_diff(parsed, "materials", read_any, limits);
+  const std::string* extract = parsed.value("--extract");
+  if (parsed.has("--diff")) {
+    if (extract || parsed.has("--all")) return bad_input("--diff takes no --extract or --all");
+    return run_diff(parsed, "materials", read_any, limits);
+  }
   Show show;
   int level = 3;
   if (Outcome refused = parse_show(parsed, "--mtl", show, level); refused.failed()) return refused;
@@ -70,11 +84,19 @@ Outcome run(const Arguments& parsed) {
   if (files.size() != 1)
     return bad_input(files.empty() ? "materials needs a file"
                                    : "materials takes one file; cannot place '" + files[1] + "'");
-  std::vector<OvGcRGBAMaterial> materials;
-  Outcome read = read_any(files[0], materials, limits);
-  if (read.failed() && (materials.empty() || read.status != BAD_INPUT)) return read;
-  Shower shower(show, level, files[0]);
-  for (const OvGcRGBAMaterial& m : materials)
+  OvGcAssetOptions options;
+  options.all_materials = parsed.has("--all");
+  OvGcAssetContents asset;
+  Outcome read =
+      read_materials(files[0], asset, std::numeric_limits<std::size_t>::max(), limits, options);
+  if (read.failed() && (asset.materials.empty() || read.status != BAD_INPUT)) return read;
+  if (extract) {
+    if (Outcome failed = extract_images(asset, files[0], *extract); failed.failed()) return failed;
+  } else if (show == Show::MTL) {
+    warn_of_held_images(asset, files[0]);
+  }
+  Shower shower(show, level, files[0], held_names(asset));
+  for (const OvGcRGBAMaterial& m : asset.materials)
     if (!shower.show(m)) return output_failure();
   return shower.finish() ? read : output_failure();
 }

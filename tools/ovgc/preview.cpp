@@ -7,6 +7,9 @@
 #include <ovgcpreview.h>
 
 #include "command.h"
+#ifdef OVGC_HAVE_ASSETS
+#include "images.h"
+#endif
 #include "listing.h"
 #include "materialfiles.h"
 #include "output.h"
@@ -16,17 +19,23 @@ namespace tool {
 namespace {
 
 const char kUsage[] =
-    "usage: ovgc preview [--size N] FILE -o OUT\n"
+    "usage: ovgc preview [--size N] [--all] FILE -o OUT\n"
     "\n"
     "Draws each material of FILE, a Wavefront .mtl file or (where ovgc reads assets) any 3D\n"
     "asset, as a lit sphere N pixels across (128 by default, at most 4096) with its name\n"
     "under it, on one sheet written as PNG, SVG or PDF as OUT's extension says. Texture\n"
-    "files are looked up beside FILE; a texture that cannot be read shows as a magenta and\n"
-    "black corner and is reported. Exit status: 2 when FILE holds no materials or a texture\n"
-    "could not be shown (the sheet is still written), 3 when a file cannot be read or OUT\n"
-    "cannot be written.\n"
+    "files are looked up as named from FILE's folder, then by their file name there, in its\n"
+    "textures/ or maps/ folder, above it and in any case; images the asset holds are drawn\n"
+    "as they are. A material that no mesh uses and that Assimp made up is left out unless\n"
+    "--all is given. A texture that cannot be read shows as a magenta and black corner and\n"
+    "is reported. Exit status: 2 when FILE holds no materials or a texture could not be\n"
+    "shown (the sheet is still written), 3 when a file cannot be read or OUT cannot be\n"
+    "written.\n"
     "\n"
     "example: ovgc preview scene.mtl -o scene.png --size 192\n";
+
+/// The options of kSheetOptions, and --all.
+const Option kOptions[] = {{"--output", true, "-o"}, {"--size", true}, {"--all", false}};
 
 Outcome run(const Arguments& parsed) {
   std::string out;
@@ -37,13 +46,19 @@ Outcome run(const Arguments& parsed) {
     return bad_input(files.empty() ? "preview needs a file"
                                    : "preview takes one file; cannot place '" + files[1] + "'");
   const std::string& path = files[0];
-  std::vector<OvGcRGBAMaterial> materials;
-  Outcome read = read_materials(path, materials, most_tiles(size));
+  AssetOptions options;
+  options.all_materials = parsed.has("--all");
+  AssetContents asset;
+  Outcome read = read_materials(path, asset, most_tiles(size), {}, options);
+  const std::vector<OvGcRGBAMaterial>& materials = asset.materials;
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
   OvGcPreviewScene scene;
   scene.directory = directory_of(path);
+#ifdef OVGC_HAVE_ASSETS
+  scene.embedded = [&asset](std::string_view name) { return image_bytes(asset, name); };
+#endif
   // What the sheet is drawn from is never written over, whatever name it goes by.
   std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file drawn"}};
   for (std::size_t i = 0; i < materials.size(); ++i) {
@@ -77,6 +92,6 @@ Outcome run(const Arguments& parsed) {
 }  // namespace
 
 extern const Command kPreview("preview", "draw each material as a lit sphere",
-                              "ovgc preview scene.mtl -o scene.png", kUsage, kSheetOptions, run);
+                              "ovgc preview scene.mtl -o scene.png", kUsage, kOptions, run);
 
 }  // namespace tool

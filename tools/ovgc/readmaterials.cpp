@@ -2,16 +2,28 @@
 // program's module (see materialfiles.h).
 
 #include "materialfiles.h"
+
+#include <utility>
+
 #include "ovgctext.h"
 
 namespace tool {
 
 Outcome read_materials(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
-                       std::size_t most, [[maybe_unused]] const ImportLimits& limits) {
+                       std::size_t most, const ImportLimits& limits) {
+  AssetContents asset;
+  Outcome read = read_materials(path, asset, most, limits, {});
+  materials = std::move(asset.materials);
+  return read;
+}
+
+Outcome read_materials(const std::string& path, AssetContents& asset, std::size_t most,
+                       [[maybe_unused]] const ImportLimits& limits,
+                       [[maybe_unused]] const AssetOptions& options) {
   if (path == "-" || ovgc::text::same_letters(ovgc::text::extension(path), "mtl"))
-    return read_mtl(path, materials, most);
+    return read_mtl(path, asset.materials, most);
 #ifdef OVGC_HAVE_ASSETS
-  return read_asset(path, materials, limits);
+  return read_asset(path, asset, limits, options);
 #else
   return bad_input("'" + path + "' is not a .mtl file, and this ovgc reads no other assets");
 #endif

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ovgcfile.h"
+#include "materialfiles.h"
 
 namespace tool {
 
@@ -38,12 +38,7 @@ Outcome sheet_failure(const OvGcSheet& sheet) {
 
 Outcome refuse_input_as_output(const std::string& out,
                                const std::vector<std::pair<std::string, std::string>>& inputs) {
-  for (const auto& [file, what] : inputs)
-    if (ovgc::file::same_file(out, file)) {
-      std::string message = "-o: '" + out + "' is also ";
-      return bad_input(message += what + "; give the output another name");
-    }
-  return {};
+  return refuse_input_as_output("-o", out, inputs);
 }
 
 Outcome open_sheet(OvGcSheet& sheet, const std::string& out, std::size_t count, int size, int lines,
