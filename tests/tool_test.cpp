@@ -1154,7 +1154,7 @@ void remove_directory(const std::string& dir) {
 TEST(Tool, ListsEachMaterialInABlock) {
   const std::string dir =
       make_directory("listing", {{"crate.mtl",
-                                  "newmtl crate\nKd 1 0.5 0\nNs 100\nd 0.75\nNi 1.5\n"
+                                  "newmtl crate\nKd 1 0.5 0\nNs 96.078431\nd 0.75\nNi 1.5\n"
                                   "map_Kd wood.png\nmap_Bump -bm 0.5 dents.png\n"
                                   "newmtl\nnewmtl plain\n"},
                                  {"wood.png", "pixels"}});
@@ -1165,7 +1165,8 @@ TEST(Tool, ListsEachMaterialInABlock) {
             "  ambient        #000000  0 0 0\n"
             "  specular       #ffffff  1 1 1\n"
             "  emissive       #000000  0 0 0\n"
-            "  shininess      12.8  transparency 0.25  refraction 1.5\n"
+            // Ns 96.078431 on the material's scale, without the noise of the arithmetic
+            "  shininess      12.298039  transparency 0.25  refraction 1.5\n"
             "  texture        wood.png  found: " +
                 dir +
                 "/wood.png\n"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace tool {
 namespace {
@@ -31,6 +32,13 @@ std::size_t utf8_length(std::string_view s) {
 std::string shortest(double value) {
   char buffer[32];
   return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string readable(double value) {
+  if (!(std::abs(value) <= std::numeric_limits<float>::max())) return shortest(value);
+  char buffer[32];
+  return std::string(buffer,
+                     std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value)).ptr);
 }
 
 void Json::start_value() {

@@ -49,6 +49,13 @@ class Json {
 /// "inf" and "-inf" as they are.
 std::string shortest(double value);
 
+/// `value` for a person to read: the shortest decimal of the nearest single-precision
+/// number, so that a value derived from a file's number (a shininess on the material's
+/// scale, a transparency from an opacity) shows neither the noise of the arithmetic nor
+/// more digits than the file's single-precision numbers hold; as shortest() beyond that
+/// range.
+std::string readable(double value);
+
 }  // namespace tool
 
 #endif

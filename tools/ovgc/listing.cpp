@@ -100,17 +100,17 @@ bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& dir
   for (const ColorRow& row : kColors) {
     const OvGcRGBAColor& c = (m.*row.get)();
     block.append(label(row.label)).append(hex_of(c)).append(" ");
-    for (double v : {c.r(), c.g(), c.b()}) block.append(" ").append(shortest(v));
-    if (!(c.a() == 1.0)) block.append("  alpha ").append(shortest(c.a()));
+    for (double v : {c.r(), c.g(), c.b()}) block.append(" ").append(readable(v));
+    if (!(c.a() == 1.0)) block.append("  alpha ").append(readable(c.a()));
     block += '\n';
   }
-  block.append(label("shininess")).append(shortest(m.get_shininess()));
-  block.append("  transparency ").append(shortest(m.get_transparency()));
-  block.append("  refraction ").append(shortest(m.get_refraction())).append("\n");
+  block.append(label("shininess")).append(readable(m.get_shininess()));
+  block.append("  transparency ").append(readable(m.get_transparency()));
+  block.append("  refraction ").append(readable(m.get_refraction())).append("\n");
   for (const Texture& t : textures_of(m, directory, held)) {
     block.append(label(t.map)).append(escaped(t.file));
     if (t.map == std::string_view("bump map"))
-      block.append("  (intensity ").append(shortest(m.get_bump_intensity())).append(")");
+      block.append("  (intensity ").append(readable(m.get_bump_intensity())).append(")");
     if (t.how == kHeld)
       block.append("  ").append(kHeld);
     else if (!t.found)
