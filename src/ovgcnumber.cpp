@@ -7,7 +7,6 @@
 
 #include "ovgcnumberprefix.h"
 #include "ovgctext.h"
-#include "ovgcutil.h"
 
 namespace {
 
@@ -25,9 +24,6 @@ std::string_view unsigned_plus(std::string_view word) {
 /// of any text, so that a saturated value keeps the sign of every sum it enters, and no sum
 /// of two overflows.
 constexpr long long kSaturated = 1LL << 61;
-
-/// The most digits that a double holds exactly, whatever they are.
-constexpr std::size_t kExactDigits = 15;
 
 long long saturated(long long v) { return std::min(std::max(v, -kSaturated), kSaturated); }
 
@@ -60,11 +56,16 @@ long long decimal_magnitude(std::string_view word) {
   return saturated(before_point > 0 ? before_point - 1 : -leading_zeros - 1) + exponent;
 }
 
-/// The rest of ovgc::number_prefix, for every number that is not digits alone: `word` is
-/// `text` without its '+', `negative` whether it starts with '-'.
-OVGC_COLD_PATH OvGcNumberError general_number(std::string_view text, std::string_view word,
-                                              bool negative, double& value, std::size_t& used,
-                                              OvGcNumberSyntax syntax) {
+}  // namespace
+
+OvGcNumberError ovgc::general_number_prefix(std::string_view text, double& value, std::size_t& used,
+                                            OvGcNumberSyntax syntax) noexcept {
+  used = 0;
+  const std::string_view word = unsigned_plus(text);
+  const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
+  // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
+  if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
+    return OvGcNumberError::NOT_A_NUMBER;
   double parsed = 0;
   const auto [stop, code] =
       std::from_chars(word.data(), word.data() + word.size(), parsed, std::chars_format::general);
@@ -80,37 +81,10 @@ OVGC_COLD_PATH OvGcNumberError general_number(std::string_view text, std::string
   if (code == std::errc::result_out_of_range) {
     if (decimal_magnitude(word.substr(0, static_cast<std::size_t>(stop - word.data()))) >= 0)
       return OvGcNumberError::OUT_OF_RANGE;
-    parsed = negative ? -0.0 : 0.0;  // below the smallest subnormal
+    parsed = first ? -0.0 : 0.0;  // below the smallest subnormal
   }
   value = parsed;
   return OvGcNumberError::NONE;
-}
-
-}  // namespace
-
-OvGcNumberError ovgc::number_prefix(std::string_view text, double& value, std::size_t& used,
-                                    OvGcNumberSyntax syntax) noexcept {
-  used = 0;
-  const std::string_view word = unsigned_plus(text);
-  const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
-  // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
-  if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
-    return OvGcNumberError::NOT_A_NUMBER;
-  // Digits alone, the commonest number, read here (exactly: a double holds every integer of
-  // up to kExactDigits digits), as from_chars would read them.
-  std::size_t end = first;
-  std::uint64_t integer = 0;
-  const std::size_t last = std::min(word.size(), first + kExactDigits);
-  while (end < last && digit(word[end]))
-    integer = integer * 10 + static_cast<unsigned>(word[end++] - '0');
-  if (end > first && (end == word.size() || !(digit(word[end]) || word[end] == '.' ||
-                                              word[end] == 'e' || word[end] == 'E'))) {
-    const double magnitude = static_cast<double>(integer);
-    value = first ? -magnitude : magnitude;
-    used = static_cast<std::size_t>(word.data() + end - text.data());
-    return OvGcNumberError::NONE;
-  }
-  return general_number(text, word, first == 1, value, used, syntax);
 }
 
 OvGcNumberError OvGc_parse_number(std::string_view word, double& value) noexcept {
