@@ -39,8 +39,8 @@ struct OvGcAssetImage {
 
 /// What an asset file holds for its materials.
 struct OvGcAssetContents {
-  std::vector<OvGcRGBAMaterial> materials;
-  std::vector<OvGcAssetImage> images;  ///< every image the asset holds, in its order
+  std::vector<OvGcRGBAMaterial> materials;  ///< the materials, in the file's order
+  std::vector<OvGcAssetImage> images;       ///< every image the asset holds, in its order
 };
 
 /// How an asset is read.

@@ -50,6 +50,7 @@ struct OvGcPreviewScene {
 
 /// Where a material's texture is read from.
 struct OvGcTextureSource {
+  /// How the texture was found, or that it was not.
   enum How {
     OFF,         ///< the texture map is off or names no file
     EMBEDDED,    ///< the image the asset holds under that name
@@ -60,7 +61,7 @@ struct OvGcTextureSource {
     ANY_CASE,    ///< one of the above, in another case
     MISSING,     ///< nowhere: `path` is where it was first looked for
   };
-  How how = OFF;
+  How how = OFF;     ///< how it was found
   std::string path;  ///< the file, or for EMBEDDED the texture name
 };
 

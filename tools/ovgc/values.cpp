@@ -47,9 +47,11 @@ bool read_pair(const std::vector<std::string>& words, OvGcColorValue& a, OvGcCol
   while (at < words.size() && words[at] != "--") ++at;
   const bool separated = at < words.size();
   if (!separated) at = 1;
-  const std::vector<std::string> first(words.begin(), words.begin() + std::min(at, words.size()));
-  const std::vector<std::string> second(words.begin() + std::min(at + separated, words.size()),
-                                        words.end());
+  const auto from = [&](std::size_t i) {
+    return words.begin() + static_cast<std::ptrdiff_t>(std::min(i, words.size()));
+  };
+  const std::vector<std::string> first(words.begin(), from(at));
+  const std::vector<std::string> second(from(at + separated), words.end());
   if ((!separated && words.size() != 2) || first.empty() || second.empty()) {
     error = "give two colours: A B, or A -- B where one is written in several words";
     return false;
