@@ -296,6 +296,13 @@ double wrapped_hue(double degrees) {
   return h >= kDegreesPerTurn ? 0.0 : h;
 }
 
+/// A component's number × `scale` / `divisor`, divided last, so that 70% of 1 is 0.7;
+/// then wrapped as a hue, or clamped into the channel's range.
+double channel_value(const Channel& channel, double v, double scale, double divisor) {
+  v = v * scale / divisor;
+  return channel.hue ? wrapped_hue(v) : ovgc::clamp(v, channel.min, channel.max);
+}
+
 // ---- Parsing
 
 /// The value of each byte as a hexadecimal digit, -1 for the others: a lookup, not a
@@ -469,6 +476,19 @@ class Parser {
   /// `unit` says what the word was: 'n' a number, '%' a percentage, 'a' an angle, '-' none.
   bool component(const Token& token, const Channel& channel, bool legacy, OvGcColorValue& value,
                  int index, char& unit, std::string_view function) {
+    if (token.used != token.text.size())
+      return word_component(token, channel, legacy, value, index, unit, function);
+    // A number alone, the commonest component, read with its token: small enough to be
+    // inlined where the components are read.
+    unit = 'n';
+    (index < 3 ? value.c[index] : value.alpha) =
+        channel_value(channel, token.number, channel.number_scale, channel.number_divisor);
+    return true;
+  }
+
+  /// The same for any word: none, a percentage, an angle or a number read again.
+  bool word_component(const Token& token, const Channel& channel, bool legacy,
+                      OvGcColorValue& value, int index, char& unit, std::string_view function) {
     const std::string_view word = token.text;
     double& v = index < 3 ? value.c[index] : value.alpha;
     const unsigned bit = index < 3 ? 1u << index : OVGC_MISSING_ALPHA;
@@ -514,8 +534,7 @@ class Parser {
     if (channel.hue && unit == '%')
       return failed("the hue of " + std::string(function) + "() is a number or an angle, not " +
                     quoted(word));
-    v = v * scale / divisor;
-    v = channel.hue ? wrapped_hue(v) : ovgc::clamp(v, channel.min, channel.max);
+    v = channel_value(channel, v, scale, divisor);
     return true;
   }
 

@@ -25,9 +25,6 @@ std::string_view unsigned_plus(std::string_view word) {
 /// of two overflows.
 constexpr long long kSaturated = 1LL << 61;
 
-/// The most digits that a double holds exactly, whatever they are.
-constexpr std::size_t kExactDigits = 15;
-
 long long saturated(long long v) { return std::min(std::max(v, -kSaturated), kSaturated); }
 
 /// The power of ten of a well-formed number's first significant digit, with its exponent,
@@ -61,27 +58,14 @@ long long decimal_magnitude(std::string_view word) {
 
 }  // namespace
 
-OvGcNumberError ovgc::number_prefix(std::string_view text, double& value, std::size_t& used,
-                                    OvGcNumberSyntax syntax) noexcept {
+OvGcNumberError ovgc::general_number_prefix(std::string_view text, double& value, std::size_t& used,
+                                            OvGcNumberSyntax syntax) noexcept {
   used = 0;
   const std::string_view word = unsigned_plus(text);
   const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
   // from_chars also reads inf, nan and, after a sign, nothing else that is not a number.
   if (first >= word.size() || !(digit(word[first]) || word[first] == '.'))
     return OvGcNumberError::NOT_A_NUMBER;
-  // Digits alone, the commonest number, read here (exactly: a double holds every integer of
-  // up to kExactDigits digits), as from_chars would read them.
-  std::size_t end = first;
-  std::uint64_t integer = 0;
-  while (end < word.size() && end - first < kExactDigits && digit(word[end]))
-    integer = integer * 10 + static_cast<unsigned>(word[end++] - '0');
-  if (end > first && (end == word.size() || !(digit(word[end]) || word[end] == '.' ||
-                                              word[end] == 'e' || word[end] == 'E'))) {
-    const double magnitude = static_cast<double>(integer);
-    value = first ? -magnitude : magnitude;
-    used = static_cast<std::size_t>(word.data() + end - text.data());
-    return OvGcNumberError::NONE;
-  }
   double parsed = 0;
   const auto [stop, code] =
       std::from_chars(word.data(), word.data() + word.size(), parsed, std::chars_format::general);
