@@ -390,13 +390,13 @@ bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_
     if (::fstat(fd, &status) == 0) size = static_cast<std::uintmax_t>(status.st_size);
     ::close(fd);
   }
-  if (got >= 0) return true;
-  if (report)
-    report({OvGcAssetDiagnostic::ERROR,
-            -1,
-            {},
-            "cannot read '" + path + "': " + std::strerror(error),
-            OvGcAssetDiagnostic::UNREADABLE});
+  return got >= 0 || file_error(report, "cannot read '" + path + "': " + std::strerror(error),
+                                OvGcAssetDiagnostic::UNREADABLE);
+}
+
+bool file_error(const OvGcAssetReport& report, const std::string& message,
+                OvGcAssetDiagnostic::Cause cause) {
+  if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
   return false;
 }
 
@@ -413,8 +413,7 @@ bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& mate
 bool OvGcAsset_read(const std::string& path, OvGcAssetContents& asset,
                     const OvGcAssetReport& report, const OvGcAssetOptions& options) {
   const auto error = [&report](const std::string& message, OvGcAssetDiagnostic::Cause cause) {
-    if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
-    return false;
+    return ovgc::asset::file_error(report, message, cause);
   };
   try {
     asset = OvGcAssetContents();

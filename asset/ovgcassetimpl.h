@@ -17,6 +17,10 @@ namespace ovgc::asset {
 /// The importer's exit status when an allocation failed within its memory limit.
 constexpr int kOutOfMemoryExit = 86;
 
+/// Reports an error about a whole file through `report`, if any; false.
+bool file_error(const OvGcAssetReport& report, const std::string& message,
+                OvGcAssetDiagnostic::Cause cause);
+
 /// True when `path` opens and its first byte reads (an empty file passes), with its size;
 /// otherwise false after an UNREADABLE error diagnostic.
 bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size);

@@ -226,8 +226,7 @@ bool OvGcAsset_read_isolated(const std::string& path, OvGcAssetContents& asset,
                              const OvGcAssetReport& report, const OvGcImportLimits& limits,
                              const OvGcAssetOptions& options) {
   const auto error = [&report](const std::string& message, OvGcAssetDiagnostic::Cause cause) {
-    if (report) report({OvGcAssetDiagnostic::ERROR, -1, {}, message, cause});
-    return false;
+    return ovgc::asset::file_error(report, message, cause);
   };
   try {
     asset = OvGcAssetContents();

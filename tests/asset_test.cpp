@@ -333,10 +333,10 @@ TEST(Assets, OnlyAssimpsDefaultMaterialIsAnError) {
   std::remove(stl.c_str());
 }
 
-// specgloss.gltf: three specular-glossiness materials, the last unnamed, and the unnamed
+// glossiness.gltf: three specular-glossiness materials, the last unnamed, and the unnamed
 // metallic-roughness default Assimp adds, which no mesh uses: left out unless all are asked.
 TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
-  const std::string path = std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf";
+  const std::string path = std::string(OVGC_TEST_DATA) + "/asset/glossiness.gltf";
   const struct {
     const char* name;
     double diffuse[3], specular[3], shininess, transparency;
@@ -370,14 +370,14 @@ TEST(Assets, SpecularGlossinessAndUnnamedMaterials) {
   }
 }
 
-// specgloss.gltf with textures: one named by a Windows path and found beside the file, one
+// glossiness.gltf with textures: one named by a Windows path and found beside the file, one
 // whose bytes the file holds, in and out of the isolated importer.
 TEST(Assets, TexturesAsFoundAndImagesTheFileHolds) {
   const std::string folder = temp_file("", "");
   std::remove(folder.c_str());
   ASSERT_TRUE(std::filesystem::create_directories(folder + "/textures"));
   std::ofstream(folder + "/textures/Wood.png") << "x";
-  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/glossiness.gltf");
   nlohmann::json doc = nlohmann::json::parse(in);
   const std::string held = "\x89PNG\r\n\x1a\n held";  // Assimp keeps the bytes as they are
   doc["images"] = {{{"uri", "D:\\art\\Wood.png"}},
@@ -454,7 +454,7 @@ TEST(Assets, ImagesOfTheTestModels) {
 }
 
 TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
-  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/specgloss.gltf");
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/asset/glossiness.gltf");
   nlohmann::json doc = nlohmann::json::parse(in);
   doc["materials"] =
       nlohmann::json::parse(R"([{"name": "unnamed_1"}, {}, {"name": "unnamed_1_"}])");

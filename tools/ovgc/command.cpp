@@ -28,6 +28,16 @@ Outcome parse_integer(const Arguments& parsed, const char* name, long lowest, lo
   return bad_input(std::string(name) + ": '" + *given + "' " + expected);
 }
 
+Outcome one_file(const Arguments& parsed, const char* command, std::string& file,
+                 const char* hint) {
+  const std::vector<std::string> files = parsed.files();
+  if (files.empty()) return bad_input(std::string(command) + " needs a file" + hint);
+  if (files.size() > 1)
+    return bad_input(std::string(command) + " takes one file; cannot place '" + files[1] + "'");
+  file = files[0];
+  return {};
+}
+
 Outcome parse_level(const Arguments& parsed, const char* name, int& level) {
   long value = level;
   Outcome refused = parse_integer(parsed, name, INT_MIN, INT_MAX, value, "is not an integer");

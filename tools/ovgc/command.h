@@ -76,6 +76,11 @@ const std::vector<const Command*>& commands();
 /// cannot be loaded, a command that is not built and says why.
 const Command& loaded(const Command& entry);
 
+/// The one file that `command` was given, into `file`; bad input for none (`hint` follows
+/// "needs a file") or more than one.
+Outcome one_file(const Arguments& parsed, const char* command, std::string& file,
+                 const char* hint = "");
+
 /// The dump level of option `name` (--level, or --dump), `level` staying as it is when it
 /// is not given.
 Outcome parse_level(const Arguments& parsed, const char* name, int& level);

@@ -80,22 +80,20 @@ Outcome run(const Arguments& parsed) {
   Show show;
   int level = 3;
   if (Outcome refused = parse_show(parsed, "--mtl", show, level); refused.failed()) return refused;
-  const std::vector<std::string> files = parsed.files();
-  if (files.size() != 1)
-    return bad_input(files.empty() ? "materials needs a file"
-                                   : "materials takes one file; cannot place '" + files[1] + "'");
+  std::string file;
+  if (Outcome refused = one_file(parsed, "materials", file); refused.failed()) return refused;
   OvGcAssetOptions options;
   options.all_materials = parsed.has("--all");
   OvGcAssetContents asset;
   Outcome read =
-      read_materials(files[0], asset, std::numeric_limits<std::size_t>::max(), limits, options);
+      read_materials(file, asset, std::numeric_limits<std::size_t>::max(), limits, options);
   if (read.failed() && (asset.materials.empty() || read.status != BAD_INPUT)) return read;
   if (extract) {
-    if (Outcome failed = extract_images(asset, files[0], *extract); failed.failed()) return failed;
+    if (Outcome failed = extract_images(asset, file, *extract); failed.failed()) return failed;
   } else if (show == Show::MTL) {
-    warn_of_held_images(asset, files[0]);
+    warn_of_held_images(asset, file);
   }
-  Shower shower(show, level, files[0], held_names(asset));
+  Shower shower(show, level, file, held_names(asset));
   for (const OvGcRGBAMaterial& m : asset.materials)
     if (!shower.show(m)) return output_failure();
   return shower.finish() ? read : output_failure();

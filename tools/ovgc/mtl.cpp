@@ -49,14 +49,14 @@ Outcome run(const Arguments& parsed) {
   int level = 3;
   if (Outcome refused = parse_show(parsed, "--write", show, level); refused.failed())
     return refused;
-  const std::vector<std::string> files = parsed.files();
-  if (files.empty()) return bad_input("mtl needs a file (- for standard input)");
-  if (files.size() > 1) return bad_input("mtl takes one file; cannot place '" + files[1] + "'");
+  std::string file;
+  if (Outcome refused = one_file(parsed, "mtl", file, " (- for standard input)"); refused.failed())
+    return refused;
   bool written = true;
-  Shower shower(show, level, files[0]);
+  Shower shower(show, level, file);
   // Each material is shown as soon as it is read; after a failed write, said when it
   // fails, the rest is only read through.
-  const Outcome read = read_mtl_each(files[0], [&](const OvGcRGBAMaterial& m) {
+  const Outcome read = read_mtl_each(file, [&](const OvGcRGBAMaterial& m) {
     if (written && !(written = shower.show(m))) say(output_failure().message);
   });
   if (written && !(written = shower.finish())) say(output_failure().message);

@@ -41,11 +41,8 @@ Outcome run(const Arguments& parsed) {
   std::string out;
   int size = 0;
   if (Outcome refused = parse_sheet(parsed, "preview", out, size); refused.failed()) return refused;
-  const std::vector<std::string> files = parsed.files();
-  if (files.size() != 1)
-    return bad_input(files.empty() ? "preview needs a file"
-                                   : "preview takes one file; cannot place '" + files[1] + "'");
-  const std::string& path = files[0];
+  std::string path;
+  if (Outcome refused = one_file(parsed, "preview", path); refused.failed()) return refused;
   AssetOptions options;
   options.all_materials = parsed.has("--all");
   AssetContents asset;
