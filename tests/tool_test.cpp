@@ -623,6 +623,17 @@ TEST(Tool, ACommandWhoseModuleIsMissingSaysSo) {
   std::remove(copy.c_str());
   std::remove(err.c_str());
 }
+
+TEST(Tool, AModuleThatFindsNoMemoryIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than any cap";
+#endif
+  // Room for the program, not for the libraries of its drawing commands.
+  const Outcome got =
+      run("swatch red -o '" + temp_path("unwritten.png") + "'", "", "ulimit -v 20000;");
+  EXPECT_EQ(got.status, 4) << got.err;
+  EXPECT_EQ(got.err, "ovgc: out of memory\n");
+}
 #endif
 
 TEST(Tool, ManualPageHoldsTheHelpOfEveryCommand) {

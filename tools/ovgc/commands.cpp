@@ -6,10 +6,12 @@
 #include "command.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <climits>
 #include <deque>
+#include <new>
 #include <string>
 
 namespace tool {
@@ -54,6 +56,13 @@ Lookup open_module(std::string& failure) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept until the program ends
   if (void* lookup = module ? dlsym(module, "ovgc_module_command") : nullptr)
     return reinterpret_cast<Lookup>(lookup);
+  // The loader maps the module and the libraries it needs, tens of megabytes, and says
+  // only which mapping failed: where no such room is left, memory ran out.
+  constexpr std::size_t kRoom = std::size_t{64} << 20;
+  void* room =
+      module ? MAP_FAILED : mmap(nullptr, kRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (!module && room == MAP_FAILED) throw std::bad_alloc();
+  if (room != MAP_FAILED) munmap(room, kRoom);
   const char* error = dlerror();
   failure = "its module cannot be loaded: " + std::string(error ? error : path);
   return nullptr;

@@ -98,11 +98,15 @@ Outcome run_into(const Command& command, const Arguments& parsed, const std::str
   return outcome;
 }
 
+/// The answer of a command whose library was not built, or whose module cannot be loaded.
+Outcome not_built(const Command& command) {
+  return bad_input(std::string(command.name) + " is not built: " + command.missing);
+}
+
 /// Runs `command` on `args`, after its options are sorted and its help given.
 Outcome run(const Command& entry, const std::vector<std::string>& args, BlockOutput& output) {
   const Command& command = loaded(entry);
-  if (!command.run)
-    return bad_input(std::string(command.name) + " is not built: " + command.missing);
+  if (!command.run) return not_built(command);
   Arguments parsed;
   std::string error;
   if (!parse_arguments(args, command.options, command.option_count, parsed, error))
@@ -143,8 +147,7 @@ Outcome dispatch(const std::vector<std::string>& args, BlockOutput& output) {
     const Command* entry = find_command(args[1]);
     if (!entry) return unknown_command(args[1]);
     const Command& command = loaded(*entry);
-    if (!command.run)
-      return bad_input(std::string(command.name) + " is not built: " + command.missing);
+    if (!command.run) return not_built(command);
     return help(command.usage);
   }
   if (const Command* command = find_command(name))
