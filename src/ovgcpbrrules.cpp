@@ -114,8 +114,18 @@ void view_common(const P& pbr, ClassicView& view) {
   view.bump_intensity = normal.empty() ? 0.0 : normal.scale;
 }
 
+/// The share of light the surface stops, by its alpha mode: a masked surface is there or
+/// not, by the cutoff.
 double alpha_of(const P& pbr) {
-  return pbr.get_alpha_mode() == P::BLEND ? pbr.get(P::BASE_COLOR + 3) : 1.0;
+  const double alpha = pbr.get(P::BASE_COLOR + 3);
+  switch (pbr.get_alpha_mode()) {
+    case P::BLEND:
+      return alpha;
+    case P::MASK:
+      return alpha < pbr.get(P::ALPHA_CUTOFF) ? 0.0 : 1.0;
+    default:
+      return 1.0;
+  }
 }
 
 // The default rule. Diffuse and specular split the base colour by metallic as the glTF BRDF
@@ -141,7 +151,7 @@ void default_to_view(const P& pbr, ClassicView& view) {
   view.shininess = 2.0 / (r * r * r * r) - 2.0;
   const double transmission =
       pbr.has_extension(P::TRANSMISSION) ? pbr.get(P::TRANSMISSION_FACTOR) : 0.0;
-  view.transparency = 1.0 - alpha_of(pbr) * (1.0 - transmission);
+  view.transparency = std::max(1.0 - alpha_of(pbr), transmission);
   view.reflection = m;
   view_common(pbr, view);
 }
