@@ -17,6 +17,7 @@ using Pbr = OvGcPBRMaterial;
 
 /// A dump label as a JSON key: "is fresnel refl. enabled" is "is_fresnel_refl_enabled".
 std::string key_of(const char* label) {
+  if (std::strcmp(label, "material Name") == 0) return "name";
   std::string key;
   for (const char* c = label; *c; ++c) {
     const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
@@ -29,11 +30,17 @@ std::string key_of(const char* label) {
   return key;
 }
 
-Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+/// A number; NaN, which JSON has not, as null, and the infinities as "inf" and "-inf".
+Json number(double value) {
+  if (std::isnan(value)) return nullptr;
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
+}
 
-/// A number, or null for one that JSON cannot hold.
 bool read_number(const Json& json, double& out) {
   if (json.is_null()) return out = std::numeric_limits<double>::quiet_NaN(), true;
+  if (json.is_string() && (json == "inf" || json == "-inf"))
+    return out = (json == "inf" ? 1 : -1) * std::numeric_limits<double>::infinity(), true;
   if (!json.is_number()) return false;
   out = json.get<double>();
   return true;
@@ -201,7 +208,7 @@ Json classic_json(const OvGcRGBAMaterial& m, std::string (*rename)(const std::st
     const std::string key = key_of(field.label);
     if constexpr (std::is_same_v<T, OvGcColor>) {
       const OvGcRGBAColor& c = (m.*field.get_rgba)();
-      json[key] = {number(c.get_r()), number(c.get_g()), number(c.get_b()), number(c.get_a())};
+      json[key] = {number(c.r()), number(c.g()), number(c.b()), number(c.a())};
     } else if constexpr (std::is_same_v<T, OvString>) {
       const std::string text((m.*field.get)().view());
       const bool file = std::strstr(field.label, "filename") != nullptr;
@@ -281,9 +288,12 @@ const char* how_name(OvGcAuditTexture::How how) {
 
 OvGcColorValue shown_color(const OvGcAnyMaterial& material) {
   if (const Pbr* pbr = material.pbr()) {
+    // glTF's alpha is straight: the colour goes through the one rule opaque.
     const OvGcRGBAColor base(pbr->get(Pbr::BASE_COLOR), pbr->get(Pbr::BASE_COLOR + 1),
-                             pbr->get(Pbr::BASE_COLOR + 2), pbr->get(Pbr::BASE_COLOR + 3), "");
-    return OvGc_material_color(base);
+                             pbr->get(Pbr::BASE_COLOR + 2), 1.0, "");
+    OvGcColorValue value = OvGc_material_color(base);
+    value.alpha = pbr->get(Pbr::BASE_COLOR + 3);
+    return value;
   }
   return OvGc_material_color(material.get().get_diffuse_color());
 }
@@ -316,7 +326,7 @@ Measures measures(const OvGcAnyMaterial& material) {
     if constexpr (std::is_same_v<T, OvGcColor>) {
       const OvGcRGBAColor& c = (m.*field.get_rgba)();
       if (&c != &m.get_diffuse_color_rgba()) out.colors.push_back(OvGc_material_color(c));
-      out.numbers.push_back(c.get_a());
+      out.numbers.push_back(c.a());
     } else if constexpr (std::is_same_v<T, double>) {
       out.numbers.push_back((m.*field.get)());
     }

@@ -80,7 +80,7 @@ std::string key_of(const OvGcAuditMaterial& audit, bool exact, bool name) {
     using T = typename std::decay_t<decltype(field)>::Value;
     if constexpr (std::is_same_v<T, OvGcColor>) {
       const OvGcRGBAColor& c = (m.*field.get_rgba)();
-      for (double v : {c.get_r(), c.get_g(), c.get_b(), c.get_a()}) add_number(key, v, exact);
+      for (double v : {c.r(), c.g(), c.b(), c.a()}) add_number(key, v, exact);
     } else if constexpr (std::is_same_v<T, OvString>) {
       if (std::strcmp(field.label, "material Name") == 0) return;
       const std::string text((m.*field.get)().view());

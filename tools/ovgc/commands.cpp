@@ -35,6 +35,13 @@ const Command kPreview("preview", kNoPreview);
 const Command kSwatch("swatch", kNoPreview);
 #endif
 
+#ifdef OVGC_HAVE_AUDIT
+const Command kAudit("audit", InModule{});
+#else
+const Command kAudit("audit", "the asset and preview libraries or nlohmann-json were not found "
+                              "(Debian: libassimp-dev libcairo2-dev libstb-dev nlohmann-json3-dev)");
+#endif
+
 #ifdef OVGC_MODULE
 /// The directory of the running program, with its slash; empty where the system does not
 /// say.
@@ -74,7 +81,7 @@ Lookup open_module(std::string& failure) {
 const std::vector<const Command*>& commands() {
   static const std::vector<const Command*> all = {&kConvert,  &kCompare, &kDeltaE, &kMix,
                                                   &kContrast, &kDump,    &kMtl,    &kMaterials,
-                                                  &kPreview,  &kSwatch};
+                                                  &kPreview,  &kSwatch,  &kAudit};
   return all;
 }
 

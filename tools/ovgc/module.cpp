@@ -13,6 +13,9 @@ extern const Command kMaterials;
 #ifdef OVGC_HAVE_PREVIEW
 extern const Command kPreview, kSwatch;
 #endif
+#ifdef OVGC_HAVE_AUDIT
+extern const Command kAudit;
+#endif
 
 }  // namespace tool
 
@@ -26,6 +29,9 @@ extern "C" __attribute__((visibility("default"))) const tool::Command* ovgc_modu
 #ifdef OVGC_HAVE_PREVIEW
       &tool::kPreview,
       &tool::kSwatch,
+#endif
+#ifdef OVGC_HAVE_AUDIT
+      &tool::kAudit,
 #endif
   };
   for (const tool::Command* command : held)
