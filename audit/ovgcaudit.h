@@ -57,10 +57,10 @@ struct OvGcAuditFile {
 
 /// How files are read and records merged.
 struct OvGcAuditOptions {
-  double near = 2.0;        ///< the largest ΔE 2000 of colours of near duplicates
-  double relative = 0.02;   ///< the largest difference of their numbers, relative to the larger
-  bool by_name = false;     ///< exact duplicates also have equal names
-  int thumbnail_size = 0;   ///< the side of each material's picture; 0 for none
+  double near = 2.0;          ///< the largest ΔE 2000 of colours of near duplicates
+  double relative = 0.02;     ///< the largest difference of their numbers, relative to the larger
+  bool by_name = false;       ///< exact duplicates also have equal names
+  int thumbnail_size = 0;     ///< the side of each material's picture; 0 for none
   double import_seconds = 0;  ///< the isolated importer's time limit per file; 0: its default
 };
 
@@ -131,8 +131,8 @@ struct OvGcAuditReport {
   std::vector<OvGcAuditTextureFinding> missing_textures;   ///< MISSING and UNREADABLE
   std::vector<OvGcAuditTextureFinding> fallback_textures;  ///< found by a fallback only
   std::vector<OvGcAuditFinding> findings;
-  long materials = 0;                  ///< across every file
-  long unreadable_files = 0;           ///< records with an error
+  long materials = 0;                         ///< across every file
+  long unreadable_files = 0;                  ///< records with an error
   std::uint64_t duplicate_texture_bytes = 0;  ///< what keeping one file of each content saves
 };
 

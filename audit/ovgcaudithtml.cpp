@@ -12,11 +12,20 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -135,18 +144,27 @@ struct Page {
   void end_table() { out += "</tbody></table>\n"; }
 
   void clusters(const char* title, const std::vector<std::vector<OvGcAuditPlace>>& list) {
-    out.append("<h2>").append(title).append(" (").append(std::to_string(list.size())).append(")</h2>\n");
+    out.append("<h2>")
+        .append(title)
+        .append(" (")
+        .append(std::to_string(list.size()))
+        .append(")</h2>\n");
     for (const auto& cluster : list) {
       out += "<div class=\"cluster\">";
       for (const OvGcAuditPlace& p : cluster)
-        out += "<div class=\"card\">" + thumbnail(p) + "<br><b>" + escaped(p.material) + "</b><br>" +
-               escaped(p.file) + "</div>";
+        out += "<div class=\"card\">" + thumbnail(p) + "<br><b>" + escaped(p.material) +
+               "</b><br>" + escaped(p.file) + "</div>";
       out += "</div>\n";
     }
   }
 
-  void textures(const char* id, const char* title, const std::vector<OvGcAuditTextureFinding>& list) {
-    out.append("<h2>").append(title).append(" (").append(std::to_string(list.size())).append(")</h2>\n");
+  void textures(const char* id, const char* title,
+                const std::vector<OvGcAuditTextureFinding>& list) {
+    out.append("<h2>")
+        .append(title)
+        .append(" (")
+        .append(std::to_string(list.size()))
+        .append(")</h2>\n");
     table(id, {"file", "material", "map", "texture", "path", "found"});
     for (const OvGcAuditTextureFinding& t : list)
       row({escaped(t.place.file), escaped(t.place.material), escaped(t.texture.map),
@@ -172,7 +190,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   line("missing textures", std::to_string(report.missing_textures.size()));
   line("textures found by a fallback", std::to_string(report.fallback_textures.size()));
   line("findings", std::to_string(report.findings.size()));
-  line("bytes saved by keeping one copy of each texture", std::to_string(report.duplicate_texture_bytes));
+  line("bytes saved by keeping one copy of each texture",
+       std::to_string(report.duplicate_texture_bytes));
   out += "</tbody></table>\n";
 
   page.clusters("Near duplicates", report.near_duplicates);
@@ -181,7 +200,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   out += "<h2>Findings (" + std::to_string(report.findings.size()) + ")</h2>\n";
   page.table("findings", {"rule", "file", "material", "message"});
   for (const OvGcAuditFinding& f : report.findings)
-    page.row({escaped(f.rule), escaped(f.place.file), escaped(f.place.material), escaped(f.message)});
+    page.row(
+        {escaped(f.rule), escaped(f.place.file), escaped(f.place.material), escaped(f.message)});
   page.end_table();
 
   page.textures("missing", "Missing and unreadable textures", report.missing_textures);
@@ -192,7 +212,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   for (const OvGcAuditFile& f : report.files)
     for (std::size_t k = 0; k < f.materials.size(); ++k) {
       const OvGcAuditMaterial& m = f.materials[k];
-      const OvGcAuditPlace place{f.path, std::string(m.material.get().get_name().view()), static_cast<long>(k)};
+      const OvGcAuditPlace place{f.path, std::string(m.material.get().get_name().view()),
+                                 static_cast<long>(k)};
       page.row({m.thumbnail.empty() ? std::string() : page.thumbnail(place), escaped(f.path),
                 std::to_string(k), escaped(place.material), m.material.pbr() ? "pbr" : "classic",
                 Page::swatch(m)});
@@ -202,7 +223,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   out += "<h2>Files (" + std::to_string(report.files.size()) + ")</h2>\n";
   page.table("files", {"file", "format", "materials", "error"});
   for (const OvGcAuditFile& f : report.files)
-    page.row({escaped(f.path), escaped(f.format), std::to_string(f.materials.size()), escaped(f.error)});
+    page.row(
+        {escaped(f.path), escaped(f.format), std::to_string(f.materials.size()), escaped(f.error)});
   page.end_table();
   out += kScript;
   out += "</body></html>\n";

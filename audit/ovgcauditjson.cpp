@@ -20,7 +20,8 @@ std::string key_of(const char* label) {
   if (std::strcmp(label, "material Name") == 0) return "name";
   std::string key;
   for (const char* c = label; *c; ++c) {
-    const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    const bool word =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
     if (word)
       key += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
     else if (!key.empty() && key.back() != '_')
@@ -129,7 +130,8 @@ Json pbr_json(const Pbr& m, std::string (*rename)(const std::string&, const void
       factors[info.name] = number(m.get(f));
     } else {
       Json components = Json::array();
-      for (int k = 0; k < n; ++k) components.push_back(number(m.get(f + static_cast<std::uint32_t>(k))));
+      for (int k = 0; k < n; ++k)
+        components.push_back(number(m.get(f + static_cast<std::uint32_t>(k))));
       factors[info.name] = components;
     }
     f += static_cast<std::uint32_t>(n);
@@ -180,9 +182,10 @@ bool pbr_from_json(const Json& json, Pbr& m) {
     if (!value) return false;
     for (int k = 0; k < n; ++k) {
       double v = 0;
-      if (!read_number(n == 1 ? *value : value->is_array() && value->size() == std::size_t(n)
-                                             ? (*value)[static_cast<std::size_t>(k)]
-                                             : Json("bad"),
+      if (!read_number(n == 1 ? *value
+                       : value->is_array() && value->size() == std::size_t(n)
+                           ? (*value)[static_cast<std::size_t>(k)]
+                           : Json("bad"),
                        v))
         return false;
       m.set(f + static_cast<std::uint32_t>(k), v);
@@ -254,9 +257,10 @@ bool classic_from_json(const Json& json, OvGcRGBAMaterial& m) {
   return ok;
 }
 
-constexpr const char* kHowNames[] = {"as written", "beside", "in a textures or maps folder",
-                                     "in a folder above", "in another case", "held by the file",
-                                     "missing", "unreadable"};
+constexpr const char* kHowNames[] = {
+    "as written",        "beside",          "in a textures or maps folder",
+    "in a folder above", "in another case", "held by the file",
+    "missing",           "unreadable"};
 
 }  // namespace
 
@@ -316,6 +320,7 @@ Measures measures(const OvGcAnyMaterial& material) {
             OvGcRGBAColor(pbr->get(f), pbr->get(f + 1), pbr->get(f + 2), 1.0, "")));
       if (n == 1) out.numbers.push_back(pbr->get(f));
       if (n == 4) out.numbers.push_back(pbr->get(f + 3));  // alpha
+      if (f == Pbr::ROUGHNESS) out.spread = out.numbers.size() - 1;
       f += static_cast<std::uint32_t>(n);
     }
     return out;
@@ -343,8 +348,7 @@ std::string base64(const std::string& bytes) {
     std::uint32_t v = 0;
     for (std::size_t k = 0; k < 3; ++k)
       v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
   }
   return out;
 }
@@ -481,7 +485,8 @@ bool OvGcAudit_record_from_json(std::string_view text, OvGcAuditFile& record, st
       texture.path = where->get<std::string>();
       bool known = false;
       for (int k = 0; k <= OvGcAuditTexture::UNREADABLE; ++k)
-        if (how->get<std::string>() == ovgc::audit::how_name(static_cast<OvGcAuditTexture::How>(k))) {
+        if (how->get<std::string>() ==
+            ovgc::audit::how_name(static_cast<OvGcAuditTexture::How>(k))) {
           texture.how = static_cast<OvGcAuditTexture::How>(k);
           known = true;
         }

@@ -2,10 +2,12 @@
 // and near duplicates by buckets, never by comparing every pair.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -23,7 +25,9 @@ struct Entry {
   const OvGcAuditFile* file;
   const OvGcAuditMaterial* m;
   long index;
-  OvGcAuditPlace place() const { return {file->path, std::string(m->material.get().get_name().view()), index}; }
+  OvGcAuditPlace place() const {
+    return {file->path, std::string(m->material.get().get_name().view()), index};
+  }
 };
 
 /// What identifies a texture: its content where it was read, else its name.
@@ -45,12 +49,11 @@ void add_number(std::string& key, double value, bool exact) {
   key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-/// The key that equal materials share: every field, the numbers only when `exact`, the
-/// name only when `name`, each texture by its identity.
-std::string key_of(const OvGcAuditMaterial& audit, bool exact, bool name) {
+/// The key that equal materials share: every field but the name, the numbers only when
+/// `exact`, each texture by its identity.
+std::string key_of(const OvGcAuditMaterial& audit, bool exact) {
   std::string key;
   const OvGcAnyMaterial& any = audit.material;
-  if (name) add_text(key, any.get().get_name().view());
   if (const Pbr* m = any.pbr()) {
     key += 'p';
     key += static_cast<char>(m->get_alpha_mode());
@@ -65,8 +68,8 @@ std::string key_of(const OvGcAuditMaterial& audit, bool exact, bool name) {
         continue;
       }
       add_text(key, texture_identity(audit, ref.uri));
-      const int codes[] = {ref.tex_coord, ref.mag_filter, ref.min_filter, ref.wrap_s, ref.wrap_t,
-                           ref.has_transform, ref.transform_tex_coord};
+      const int codes[] = {ref.tex_coord, ref.mag_filter,    ref.min_filter,         ref.wrap_s,
+                           ref.wrap_t,    ref.has_transform, ref.transform_tex_coord};
       key.append(reinterpret_cast<const char*>(codes), sizeof codes);
       for (double v : {ref.scale, ref.offset[0], ref.offset[1], ref.rotation,
                        ref.transform_scale[0], ref.transform_scale[1]})
@@ -130,13 +133,16 @@ bool near_number(double a, double b, double relative) {
 struct Prepared {
   std::vector<OvGcColorValue> lab;
   std::vector<double> numbers;
+  std::size_t spread = 0;
 };
 
 Prepared prepare(const OvGcAnyMaterial& material) {
   Measures measures = ovgc::audit::measures(material);
   Prepared out;
-  for (const OvGcColorValue& c : measures.colors) out.lab.push_back(OvGc_to_space(c, OvGcSpace::LAB));
+  for (const OvGcColorValue& c : measures.colors)
+    out.lab.push_back(OvGc_to_space(c, OvGcSpace::LAB));
   out.numbers = std::move(measures.numbers);
+  out.spread = measures.spread;
   return out;
 }
 
@@ -145,27 +151,52 @@ bool near(const Prepared& a, const Prepared& b, const OvGcAuditOptions& options)
   for (std::size_t k = 0; k < a.numbers.size(); ++k)
     if (!near_number(a.numbers[k], b.numbers[k], options.relative)) return false;
   for (std::size_t k = 0; k < a.lab.size(); ++k)
-    if (!(OvGc_delta_e(a.lab[k], b.lab[k], OvGcDeltaE::E2000) <= options.near)) return false;
+    if (std::memcmp(a.lab[k].c, b.lab[k].c, sizeof a.lab[k].c) != 0 &&
+        !(OvGc_delta_e(a.lab[k], b.lab[k], OvGcDeltaE::E2000) <= options.near))
+      return false;
   return true;
 }
 
-/// The cell of a colour in the grid that buckets near duplicates: CIE Lab with its chroma
-/// compressed as ΔE 2000 weighs it (ln(1 + 0.045 C) / 0.045, so that a step of chroma counts
-/// less where chroma is high), in cells three times the threshold wide.
-std::array<long, 3> cell_of(const OvGcColorValue& lab, double near) {
+/// Where a material lies in the grid that buckets near duplicates: its first colour in CIE
+/// Lab with the chroma compressed as ΔE 2000 weighs it (ln(1 + 0.045 C) / 0.045, so that a
+/// step of chroma counts less where chroma is high), in cells four times the threshold wide,
+/// and the number that varies most, on a scale where the relative tolerance is one step, in
+/// cells of two steps. A near duplicate lies within half a cell on each axis (twice the
+/// threshold apart in colour), so in the cell or in the neighbour on the nearer side.
+struct Cell {
+  std::array<long, 4> at{};
+  std::array<int, 4> toward{};    ///< the nearer neighbour on each axis, -1 or 1
+  std::array<double, 3> point{};  ///< the colour, in cells
+};
+
+Cell cell_of(const Prepared& p, const OvGcAuditOptions& options) {
+  const OvGcColorValue& lab = p.lab[0];
   const double chroma = std::hypot(lab.c[1], lab.c[2]);
   const double scale = chroma > 0 ? std::log1p(0.045 * chroma) / 0.045 / chroma : 1.0;
-  const double side = 3 * near;
-  const double point[3] = {lab.c[0], lab.c[1] * scale, lab.c[2] * scale};
-  std::array<long, 3> cell{};
-  for (int k = 0; k < 3; ++k)
-    cell[k] = std::isfinite(point[k]) ? static_cast<long>(std::floor(point[k] / side)) : 0;
+  const double side = 4 * options.near;
+  const double x = p.spread < p.numbers.size() ? p.numbers[p.spread] : 0;
+  const double steps =
+      options.relative > 0
+          ? (std::fabs(x) <= 1 ? x : std::copysign(1 + std::log(std::fabs(x)), x)) /
+                options.relative
+          : 0;
+  const double point[4] = {lab.c[0] / side, lab.c[1] * scale / side, lab.c[2] * scale / side,
+                           steps / 2};
+  Cell cell;
+  for (int k = 0; k < 3; ++k) cell.point[k] = point[k];
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(point[k]) || std::fabs(point[k]) > 1e15) continue;
+    const double floor = std::floor(point[k]);
+    cell.at[k] = static_cast<long>(floor);
+    cell.toward[k] = point[k] - floor < 0.5 ? -1 : 1;
+  }
   return cell;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h * 0xff51afd7ed558ccdull;
+  h *= 0xff51afd7ed558ccdull;
+  return h ^ h >> 33;
 }
 
 // The rules: each looks at one material, with what the merge knows of all of them.
@@ -202,32 +233,32 @@ std::string emissive_above_one(const Context& c, std::size_t i) {
   double most = 0;
   if (const Pbr* m = any.pbr()) {
     if (m->has_extension(Pbr::EMISSIVE_STRENGTH)) return {};
-    for (int k = 0; k < 3; ++k) most = std::max(most, m->get(Pbr::EMISSIVE + static_cast<std::uint32_t>(k)));
+    for (int k = 0; k < 3; ++k)
+      most = std::max(most, m->get(Pbr::EMISSIVE + static_cast<std::uint32_t>(k)));
   } else {
     const OvGcColorValue e = OvGc_material_color(any.get().get_emissive_color());
     most = std::max({e.c[0], e.c[1], e.c[2]});
   }
-  return most > 1 ? "an emissive component of " + std::to_string(most) +
-                        " without an emissive strength"
-                  : std::string();
+  return most > 1
+             ? "an emissive component of " + std::to_string(most) + " without an emissive strength"
+             : std::string();
 }
 
 std::string metal_texture(const Context& c, std::size_t i) {
   const OvGcAuditMaterial& audit = *c.entries[i].m;
   const Pbr* m = audit.material.pbr();
   if (!m || m->get(Pbr::METALLIC) < ovgc::audit::kMetal) return {};
-  const OvGcAuditTexture* t =
-      texture_for(audit, Pbr::texture_info(Pbr::BASE_COLOR_TEXTURE).name);
+  const OvGcAuditTexture* t = texture_for(audit, Pbr::texture_info(Pbr::BASE_COLOR_TEXTURE).name);
   if (!t || t->luminance < 0) return {};
   const OvGcColorValue base = ovgc::audit::shown_color(audit.material);
   const double reflectance =
       t->luminance * (0.2126 * base.c[0] + 0.7152 * base.c[1] + 0.0722 * base.c[2]);
   // A metal's base colour is its reflectance: half or more of the light for real metals.
   constexpr double kDarkest = 0.2;
-  return reflectance < kDarkest ? "a metal whose base colour texture reflects " +
-                                      std::to_string(reflectance) +
-                                      " of the light, as a dielectric's albedo does"
-                                : std::string();
+  return reflectance < kDarkest
+             ? "a metal whose base colour texture reflects " + std::to_string(reflectance) +
+                   " of the light, as a dielectric's albedo does"
+             : std::string();
 }
 
 std::string name_reused(const Context& c, std::size_t i) {
@@ -244,16 +275,16 @@ std::string black(const Context& c, std::size_t i) {
                             ? !audit.material.pbr()->texture(Pbr::BASE_COLOR_TEXTURE).empty()
                             : audit.material.get().is_texture_enabled();
   const OvGcColorValue e = OvGc_material_color(audit.material.get().get_emissive_color());
-  if (textured || shown.c[0] > 0 || shown.c[1] > 0 || shown.c[2] > 0 || e.c[0] > 0 ||
-      e.c[1] > 0 || e.c[2] > 0)
+  if (textured || shown.c[0] > 0 || shown.c[1] > 0 || shown.c[2] > 0 || e.c[0] > 0 || e.c[1] > 0 ||
+      e.c[2] > 0)
     return {};
   return "black, with no texture and no emission: black under any light";
 }
 
 std::string default_name(const Context& c, std::size_t i) {
   const std::string_view name = c.entries[i].m->material.get().get_name().view();
-  const char* const kDefaults[] = {"", "material", "defaultmaterial", "default", "none",
-                                   "lambert1", "01 - default", "no name"};
+  const char* const kDefaults[] = {"",     "material", "defaultmaterial", "default",
+                                   "none", "lambert1", "01 - default",    "no name"};
   std::string lower(name);
   for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   const bool numbered = lower.rfind("material.", 0) == 0 && lower.size() > 9 &&
@@ -331,12 +362,20 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
     return out;
   };
 
-  // Exact duplicates: one key each.
+  // Exact duplicates: one key each, the name put before it when names count.
+  std::vector<std::string> keys(n);
   Sets exact(n);
   {
-    std::unordered_map<std::string, std::size_t> first;
+    std::unordered_map<std::string_view, std::size_t> first;
+    std::vector<std::string> named(options.by_name ? n : 0);
     for (std::size_t i = 0; i < n; ++i) {
-      const auto [at, added] = first.emplace(key_of(*entries[i].m, true, options.by_name), i);
+      keys[i] = key_of(*entries[i].m, true);
+      std::string_view key = keys[i];
+      if (options.by_name) {
+        add_text(named[i], entries[i].m->material.get().get_name().view());
+        key = named[i] += keys[i];
+      }
+      const auto [at, added] = first.emplace(key, i);
       if (!added) exact.join(at->second, i);
     }
   }
@@ -347,36 +386,81 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
     if (exact.find(i) == i) representatives.push_back(i);
 
   // Near duplicates: among one representative of each exact group, those with the same
-  // fields but numbers and colours, in neighbouring cells of the grid.
-  if (options.near > 0 && options.relative >= 0) {
+  // fields but numbers and colours, in neighbouring cells of the grid. The cells' members
+  // are sorted by the cell's hash, with an open-addressed table from each hash to its run.
+  if (options.near > 0 && options.relative >= 0 && !representatives.empty()) {
     Sets close(n);
     std::unordered_map<std::string, std::uint64_t> kinds;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
     std::vector<Prepared> prepared(n);
     std::vector<std::uint64_t> kind_of(n);
+    std::vector<Cell> cells(n);
+    const auto hash = [&kind_of](std::size_t i, const std::array<long, 4>& at) {
+      std::uint64_t h = mix(0, kind_of[i]);
+      for (long c : at) h = mix(h, static_cast<std::uint64_t>(c));
+      return h;
+    };
+    struct Member {
+      std::uint64_t hash;
+      std::size_t entry;
+      // The number that varies most and the colour's place, to pass over most others at once.
+      double number;
+      std::array<double, 3> point;
+      bool operator<(const Member& o) const {
+        return std::tie(hash, entry) < std::tie(o.hash, o.entry);
+      }
+    };
+    std::vector<Member> members;
     for (std::size_t i : representatives) {
       prepared[i] = prepare(entries[i].m->material);
-      const std::uint64_t kind = kind_of[i] =
-          kinds.emplace(key_of(*entries[i].m, false, false), kinds.size()).first->second;
-      const std::array<long, 3> cell = cell_of(prepared[i].lab[0], options.near);
-      for (long dx = -1; dx <= 1; ++dx)
-        for (long dy = -1; dy <= 1; ++dy)
-          for (long dz = -1; dz <= 1; ++dz) {
-            const std::uint64_t h =
-                mix(mix(mix(mix(0, kind), static_cast<std::uint64_t>(cell[0] + dx)),
-                        static_cast<std::uint64_t>(cell[1] + dy)),
-                    static_cast<std::uint64_t>(cell[2] + dz));
-            const auto bucket = grid.find(h);
-            if (bucket == grid.end()) continue;
-            for (std::size_t j : bucket->second)
-              if (kind_of[j] == kind && close.find(i) != close.find(j) &&
-                  near(prepared[i], prepared[j], options))
-                close.join(i, j);
-          }
-      grid[mix(mix(mix(mix(0, kind), static_cast<std::uint64_t>(cell[0])),
-                   static_cast<std::uint64_t>(cell[1])),
-               static_cast<std::uint64_t>(cell[2]))]
-          .push_back(i);
+      kind_of[i] = kinds.emplace(key_of(*entries[i].m, false), kinds.size()).first->second;
+      cells[i] = cell_of(prepared[i], options);
+      const std::size_t spread = prepared[i].spread;
+      members.push_back({hash(i, cells[i].at), i,
+                         spread < prepared[i].numbers.size() ? prepared[i].numbers[spread] : 0,
+                         cells[i].point});
+    }
+    std::sort(members.begin(), members.end());
+    std::size_t size = 1;
+    while (size < 2 * members.size()) size <<= 1;
+    struct Run {
+      std::uint64_t hash;
+      std::size_t begin = 0, end = 0;
+    };
+    std::vector<Run> table(size);
+    for (std::size_t at = 0; at < members.size();) {
+      std::size_t end = at;
+      while (end < members.size() && members[end].hash == members[at].hash) ++end;
+      std::size_t slot = members[at].hash & (size - 1);
+      while (table[slot].end != 0) slot = (slot + 1) & (size - 1);
+      table[slot] = {members[at].hash, at, end};
+      at = end;
+    }
+    for (std::size_t i : representatives) {
+      const double number = members.empty() ? 0
+                            : prepared[i].spread < prepared[i].numbers.size()
+                                ? prepared[i].numbers[prepared[i].spread]
+                                : 0;
+      for (int step = 0; step < 16; ++step) {  // the cell and its nearer neighbours, 2^4
+        std::array<long, 4> at = cells[i].at;
+        for (int k = 0; k < 4; ++k)
+          if (step >> k & 1) at[k] += cells[i].toward[k];
+        const std::uint64_t h = hash(i, at);
+        std::size_t slot = h & (size - 1);
+        while (table[slot].end != 0 && table[slot].hash != h) slot = (slot + 1) & (size - 1);
+        // Each pair once: the later entry looks for the earlier.
+        for (std::size_t m = table[slot].begin; m < table[slot].end && members[m].entry < i; ++m) {
+          const std::size_t j = members[m].entry;
+          const std::array<double, 3>& p = members[m].point;
+          const std::array<double, 3>& q = cells[i].point;
+          if (!(std::fabs(p[0] - q[0]) <= 0.5 && std::fabs(p[1] - q[1]) <= 0.5 &&
+                std::fabs(p[2] - q[2]) <= 0.5))
+            continue;
+          if (near_number(number, members[m].number, options.relative) &&
+              kind_of[j] == kind_of[i] && close.find(i) != close.find(j) &&
+              near(prepared[i], prepared[j], options))
+            close.join(i, j);
+        }
+      }
     }
     report.near_duplicates = places(groups(close, representatives));
   }
@@ -395,7 +479,8 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
   std::stable_sort(report.missing_textures.begin(), report.missing_textures.end(), by_place);
   std::stable_sort(report.fallback_textures.begin(), report.fallback_textures.end(), by_place);
   for (const auto& [hash, paths] : copies)
-    if (paths.size() > 1) report.duplicate_texture_bytes += (paths.size() - 1) * paths.begin()->second;
+    if (paths.size() > 1)
+      report.duplicate_texture_bytes += (paths.size() - 1) * paths.begin()->second;
 
   // The rules, material by material.
   Context context{entries, std::vector<std::size_t>(n, 0)};
@@ -405,11 +490,10 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
       by_name[std::string(entries[i].m->material.get().get_name().view())].push_back(i);
     for (const auto& [name, members] : by_name) {
       std::map<std::string, std::map<std::string, bool>> kinds_in_files;  // file: keys
-      for (std::size_t i : members)
-        kinds_in_files[entries[i].file->path][key_of(*entries[i].m, true, false)] = true;
+      for (std::size_t i : members) kinds_in_files[entries[i].file->path][keys[i]] = true;
       if (kinds_in_files.size() < 2) continue;
       for (std::size_t i : members) {
-        const std::string key = key_of(*entries[i].m, true, false);
+        const std::string& key = keys[i];
         std::size_t others = 0;
         for (const auto& [file, keys] : kinds_in_files)
           others += file != entries[i].file->path && (keys.size() > 1 || !keys.count(key));
@@ -420,7 +504,8 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
   for (std::size_t i = 0; i < n; ++i)
     for (const RuleRow& row : kRules) {
       std::string message = row.check(context, i);
-      if (!message.empty()) report.findings.push_back({row.rule.name, entries[i].place(), std::move(message)});
+      if (!message.empty())
+        report.findings.push_back({row.rule.name, entries[i].place(), std::move(message)});
     }
   return report;
 }

@@ -42,6 +42,9 @@ std::string hex(const OvGcColorValue& linear);
 struct Measures {
   std::vector<OvGcColorValue> colors;  ///< linear sRGB
   std::vector<double> numbers;
+  /// The number that varies most among materials of the model (the shininess, the
+  /// roughness), by which the merge buckets them too.
+  std::size_t spread = 0;
 };
 Measures measures(const OvGcAnyMaterial& material);
 

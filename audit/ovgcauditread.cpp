@@ -192,8 +192,10 @@ bool hash_file(const std::string& path, OvGcAuditTexture& texture) {
   Hash hash;
   unsigned char block[1 << 16];
   for (ssize_t n; ok && (n = ::read(fd, block, sizeof block)) != 0;) {
-    if (n < 0) ok = false;
-    else hash.add(block, static_cast<std::size_t>(n));
+    if (n < 0)
+      ok = false;
+    else
+      hash.add(block, static_cast<std::size_t>(n));
   }
   ::close(fd);
   if (!ok) return false;
@@ -240,7 +242,8 @@ std::vector<std::pair<std::string, std::string>> maps_of(const OvGcAnyMaterial& 
                  {"bump map", m.is_bumpmap_enabled(), m.get_bumpmap_filename()},
                  {"reflection map", m.is_reflectionmap_enabled(), m.get_reflectionmap_filename()}};
   for (const auto& map : classic)
-    if (map.on && !map.file.view().empty()) maps.emplace_back(map.map, std::string(map.file.view()));
+    if (map.on && !map.file.view().empty())
+      maps.emplace_back(map.map, std::string(map.file.view()));
   return maps;
 }
 
@@ -362,7 +365,8 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
         texture.how = OvGcAuditTexture::HELD;
         texture.path = file;
         Hash hash;
-        const std::string& bytes = asset.images[static_cast<std::size_t>(image - held.begin())].bytes;
+        const std::string& bytes =
+            asset.images[static_cast<std::size_t>(image - held.begin())].bytes;
         hash.add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         texture.hash = hash.hex();
         texture.bytes = hash.size();
@@ -374,13 +378,14 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
           texture.how = OvGcAuditTexture::UNREADABLE;
       }
       const OvGcPBRMaterial* pbr = m.material.pbr();
-      if (pbr && pbr->get(OvGcPBRMaterial::METALLIC) >= ovgc::audit::kMetal && !texture.hash.empty() &&
+      if (pbr && pbr->get(OvGcPBRMaterial::METALLIC) >= ovgc::audit::kMetal &&
+          !texture.hash.empty() &&
           map == OvGcPBRMaterial::texture_info(OvGcPBRMaterial::BASE_COLOR_TEXTURE).name) {
         constexpr std::uint64_t kMostBytes = std::uint64_t{256} << 20;
-        texture.luminance = mean_luminance(
-            texture.how == OvGcAuditTexture::HELD
-                ? asset.images[static_cast<std::size_t>(image - held.begin())].bytes
-                : file_bytes(texture.path, kMostBytes));
+        texture.luminance =
+            mean_luminance(texture.how == OvGcAuditTexture::HELD
+                               ? asset.images[static_cast<std::size_t>(image - held.begin())].bytes
+                               : file_bytes(texture.path, kMostBytes));
       }
       m.textures.push_back(std::move(texture));
     }

@@ -46,8 +46,8 @@ class AuditTree : public ::testing::Test {
 
   /// The program's exit status with `args`, run in the directory; its output in `out`.
   int audit(const std::string& args, std::string* out = nullptr) {
-    const std::string command = "cd '" + dir_ + "' && '" + OVGC_TOOL + "' audit " + args +
-                                " >stdout.txt 2>stderr.txt";
+    const std::string command =
+        "cd '" + dir_ + "' && '" + OVGC_TOOL + "' audit " + args + " >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
     if (out) *out = slurp(dir_ + "/stdout.txt");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -64,7 +64,8 @@ std::vector<std::string> places(const Json& list) {
     std::string line;
     if (entry.is_array()) {
       for (const Json& member : entry)
-        line += member["file"].get<std::string>() + ":" + member["material"].get<std::string>() + " ";
+        line +=
+            member["file"].get<std::string>() + ":" + member["material"].get<std::string>() + " ";
     } else {
       for (const char* key : {"rule", "file", "material", "texture", "found_by"})
         if (entry.contains(key)) line += entry[key].get<std::string>() + " ";
@@ -86,7 +87,8 @@ TEST_F(AuditTree, FindsEveryPlantedFindingAndNothingElse) {
        {"tree/library/copies.mtl:red_copy tree/library/paints.mtl:red_paint ",
         "tree/library/copies.mtl:crate_copy tree/library/paints.mtl:crate "}},
       // 1.12 apart by CIEDE2000 is near; 3.36 (red_paint_far) is not.
-      {"near_duplicates", {"tree/library/copies.mtl:red_copy tree/library/paints.mtl:red_paint_near "}},
+      {"near_duplicates",
+       {"tree/library/copies.mtl:red_copy tree/library/paints.mtl:red_paint_near "}},
       {"missing_textures", {"tree/library/paints.mtl lost missing.png missing "}},
       {"fallback_textures",
        {"tree/library/paints.mtl stone stone.png in a textures or maps folder "}},
@@ -125,10 +127,10 @@ TEST_F(AuditTree, SameReportForAnyNumberOfThreads) {
 
 TEST_F(AuditTree, ReportMatchesTheSchema) {
   ASSERT_EQ(audit("tree --json report.json"), 0);
-  const int raw = std::system(("/usr/bin/python3 '" + std::string(OVGC_TEST_DATA) +
-                               "/../validate_json.py' '" + OVGC_TEST_DATA +
-                               "/../../docs/audit.schema.json' '" + dir_ + "/report.json'")
-                                  .c_str());
+  const int raw =
+      std::system(("/usr/bin/python3 '" + std::string(OVGC_TEST_DATA) + "/../validate_json.py' '" +
+                   OVGC_TEST_DATA + "/../../docs/audit.schema.json' '" + dir_ + "/report.json'")
+                      .c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   if (WEXITSTATUS(raw) == 77) GTEST_SKIP() << "python3-jsonschema is not installed";
   EXPECT_EQ(WEXITSTATUS(raw), 0);
@@ -173,11 +175,13 @@ TEST(AuditRecord, TravelsThroughJsonWhole) {
   EXPECT_EQ(OvGcAudit_record_json(back), json);
   ASSERT_EQ(back.materials.size(), record.materials.size());
   for (std::size_t i = 0; i < back.materials.size(); ++i)
-    EXPECT_TRUE(back.materials[i].material.get().is_equal_to(record.materials[i].material.get(), 1e-12))
+    EXPECT_TRUE(
+        back.materials[i].material.get().is_equal_to(record.materials[i].material.get(), 1e-12))
         << i;
   EXPECT_EQ(back.materials.back().thumbnail, coated.thumbnail);
   std::string error;
-  for (const char* bad : {"", "{", "[]", "{\"path\": 1}", "{\"path\": \"a\", \"format\": \"mtl\", \"materials\": [{}]}"}) {
+  for (const char* bad : {"", "{", "[]", "{\"path\": 1}",
+                          "{\"path\": \"a\", \"format\": \"mtl\", \"materials\": [{}]}"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(OvGcAudit_record_from_json(bad, back, &error));
     EXPECT_FALSE(error.empty());
@@ -215,7 +219,8 @@ TEST(AuditMerge, NearDuplicatesAsEveryPairWouldFindThem) {
   };
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j) {
-      const OvGcMaterial &a = file.materials[i].material.get(), &b = file.materials[j].material.get();
+      const OvGcMaterial &a = file.materials[i].material.get(),
+                         &b = file.materials[j].material.get();
       const double de = OvGc_delta_e(OvGc_material_color(a.get_diffuse_color()),
                                      OvGc_material_color(b.get_diffuse_color()));
       const double sa = a.get_shininess(), sb = b.get_shininess();
@@ -245,7 +250,8 @@ TEST(AuditMerge, RulesOfPhysicallyBasedMaterials) {
     const char* rule;
     void (*make)(P&, OvGcAuditMaterial&);
   } rows[] = {
-      {"transparent", [](P& m, OvGcAuditMaterial&) { m.set_alpha_mode(P::BLEND), m.set(P::BASE_COLOR + 3, 0); }},
+      {"transparent",
+       [](P& m, OvGcAuditMaterial&) { m.set_alpha_mode(P::BLEND), m.set(P::BASE_COLOR + 3, 0); }},
       {"needless-blend", [](P& m, OvGcAuditMaterial&) { m.set_alpha_mode(P::BLEND); }},
       {"metal-dielectric-texture",
        [](P& m, OvGcAuditMaterial& a) {
@@ -256,7 +262,10 @@ TEST(AuditMerge, RulesOfPhysicallyBasedMaterials) {
          a.textures.push_back({"base_color_texture", "dark.png", "dark.png",
                                OvGcAuditTexture::AS_WRITTEN, "00", 1, 0.05});
        }},
-      {"black", [](P& m, OvGcAuditMaterial&) { m.set(P::BASE_COLOR, 0), m.set(P::BASE_COLOR + 1, 0), m.set(P::BASE_COLOR + 2, 0); }},
+      {"black",
+       [](P& m, OvGcAuditMaterial&) {
+         m.set(P::BASE_COLOR, 0), m.set(P::BASE_COLOR + 1, 0), m.set(P::BASE_COLOR + 2, 0);
+       }},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.rule);
@@ -278,8 +287,8 @@ TEST(AuditModels, EveryTestModelAuditedWithoutACrash) {
   if (!fs::is_directory(OVGC_ASSET_MODELS)) GTEST_SKIP() << "assimp-testmodels is not installed";
   const std::string out = ::testing::TempDir() + "ovgc_audit_models_" + std::to_string(getpid());
   const std::string command = "'" + std::string(OVGC_TOOL) + "' audit --quiet --jobs 8 " +
-                              "--import-seconds 5 --json '" + out + ".json' '" +
-                              OVGC_ASSET_MODELS + "' >'" + out + ".txt'";
+                              "--import-seconds 5 --json '" + out + ".json' '" + OVGC_ASSET_MODELS +
+                              "' >'" + out + ".txt'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);

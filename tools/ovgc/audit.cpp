@@ -48,8 +48,8 @@ const char kUsage[] =
     "example: ovgc audit assets/ --html audit.html\n"
     "         ovgc audit --jobs 4 --json audit.json models/ materials/\n";
 
-const Option kOptions[] = {{"--near", true},        {"--relative", true}, {"--by-name", false},
-                           {"--jobs", true},        {"--json", true},     {"--html", true},
+const Option kOptions[] = {{"--near", true},          {"--relative", true}, {"--by-name", false},
+                           {"--jobs", true},          {"--json", true},     {"--html", true},
                            {"--import-seconds", true}};
 
 Outcome parse_positive(const Arguments& parsed, const char* name, double& value, bool zero) {
@@ -137,9 +137,10 @@ bool summarise(const OvGcAuditReport& report, long skipped) {
 Outcome run(const Arguments& parsed) {
   OvGcAuditOptions options;
   options.by_name = parsed.has("--by-name");
-  for (Outcome refused : {parse_positive(parsed, "--near", options.near, false),
-                          parse_positive(parsed, "--relative", options.relative, true),
-                          parse_positive(parsed, "--import-seconds", options.import_seconds, false)})
+  for (Outcome refused :
+       {parse_positive(parsed, "--near", options.near, false),
+        parse_positive(parsed, "--relative", options.relative, true),
+        parse_positive(parsed, "--import-seconds", options.import_seconds, false)})
     if (refused.failed()) return refused;
   long jobs = static_cast<long>(std::thread::hardware_concurrency());
   if (jobs < 1) jobs = 1;

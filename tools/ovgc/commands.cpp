@@ -38,8 +38,9 @@ const Command kSwatch("swatch", kNoPreview);
 #ifdef OVGC_HAVE_AUDIT
 const Command kAudit("audit", InModule{});
 #else
-const Command kAudit("audit", "the asset and preview libraries or nlohmann-json were not found "
-                              "(Debian: libassimp-dev libcairo2-dev libstb-dev nlohmann-json3-dev)");
+const Command kAudit("audit",
+                     "the asset and preview libraries or nlohmann-json were not found "
+                     "(Debian: libassimp-dev libcairo2-dev libstb-dev nlohmann-json3-dev)");
 #endif
 
 #ifdef OVGC_MODULE
