@@ -1,0 +1,63 @@
+// The audit's two steps for Python: a file read into its record, and records merged into
+// the report, each as its JSON text, so that records travel between processes (the workers
+// of a Dask cluster) as plain strings.
+
+#include <pybind11/stl.h>
+
+#include <string>
+#include <vector>
+
+#include <ovgcaudit.h>
+
+#include "module.h"
+
+namespace ovgc::python {
+
+void bind_audit(py::module_& m) {
+  m.def(
+      "audit_walk",
+      [](const std::vector<std::string>& paths) {
+        long skipped = 0;
+        return OvGcAudit_walk(paths, &skipped);
+      },
+      py::arg("paths"), unlocked(),
+      "The files under `paths` that the audit reads, in order: directories walked "
+      "recursively, each entered once, files told by their content (docs/audit.md).");
+  m.def(
+      "audit_read",
+      [](const std::string& path, int thumbnail_size, double import_seconds) {
+        OvGcAuditOptions options;
+        options.thumbnail_size = thumbnail_size;
+        options.import_seconds = import_seconds;
+        return OvGcAudit_record_json(OvGcAudit_read(path, options));
+      },
+      py::arg("path"), py::kw_only(), py::arg("thumbnail_size") = 0,
+      py::arg("import_seconds") = 0.0, unlocked(),
+      "The audit's first step: the record of one file as JSON text. Assets are read by the "
+      "isolated importer; a file that cannot be read gives a record with its error.");
+  m.def(
+      "audit_merge",
+      [](const std::vector<std::string>& records, double near, double relative, bool by_name,
+         bool html) {
+        std::vector<OvGcAuditFile> files(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          std::string error;
+          if (!OvGcAudit_record_from_json(records[i], files[i], &error)) {
+            py::gil_scoped_acquire locked;
+            throw py::value_error("record " + std::to_string(i) + ": " + error);
+          }
+        }
+        OvGcAuditOptions options;
+        options.near = near;
+        options.relative = relative;
+        options.by_name = by_name;
+        const OvGcAuditReport report = OvGcAudit_merge(std::move(files), options);
+        return html ? OvGcAudit_report_html(report) : OvGcAudit_report_json(report);
+      },
+      py::arg("records"), py::kw_only(), py::arg("near") = 2.0, py::arg("relative") = 0.02,
+      py::arg("by_name") = false, py::arg("html") = false, unlocked(),
+      "The audit's second step: records (audit_read's texts, in any order) merged into the "
+      "report, as the JSON text of ovgc audit --json, or with html=True its page.");
+}
+
+}  // namespace ovgc::python
