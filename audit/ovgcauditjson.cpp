@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <ovgcnotation.h>
 
@@ -270,20 +271,18 @@ Json material_json(const OvGcAnyMaterial& material,
   return classic_json(*material.classic(), rename, context);
 }
 
-bool material_from_json(const Json& json, OvGcAnyMaterial& material) {
+std::optional<OvGcAnyMaterial> material_from_json(const Json& json) {
   const Json* model = member(json, "model");
-  if (!model || !model->is_string()) return false;
+  if (!model || !model->is_string()) return std::nullopt;
   if (model->get<std::string>() == "pbr") {
     Pbr pbr;
-    if (!pbr_from_json(json, pbr)) return false;
-    material = OvGcAnyMaterial(std::move(pbr));
-    return true;
+    if (!pbr_from_json(json, pbr)) return std::nullopt;
+    return OvGcAnyMaterial(std::move(pbr));
   }
-  if (model->get<std::string>() != "classic") return false;
   OvGcRGBAMaterial classic;
-  if (!classic_from_json(json, classic)) return false;
-  material = OvGcAnyMaterial(std::move(classic));
-  return true;
+  if (model->get<std::string>() != "classic" || !classic_from_json(json, classic))
+    return std::nullopt;
+  return OvGcAnyMaterial(std::move(classic));
 }
 
 const char* how_name(OvGcAuditTexture::How how) {
@@ -462,12 +461,13 @@ bool OvGcAudit_record_from_json(std::string_view text, OvGcAuditFile& record, st
   out.format = format->get<std::string>();
   if (problem) out.error = problem->get<std::string>();
   for (const Json& entry : *materials) {
-    OvGcAuditMaterial m;
     const Json *material = member(entry, "material"), *textures = member(entry, "textures"),
                *thumbnail = member(entry, "thumbnail");
-    if (!material || !ovgc::audit::material_from_json(*material, m.material) || !textures ||
-        !textures->is_array())
+    std::optional<OvGcAnyMaterial> read =
+        material ? ovgc::audit::material_from_json(*material) : std::nullopt;
+    if (!read || !textures || !textures->is_array())
       return fail("a material of the record is not one");
+    OvGcAuditMaterial m{std::move(*read), {}, {}};
     if (thumbnail && (!thumbnail->is_string() ||
                       !ovgc::audit::from_base64(thumbnail->get<std::string>(), m.thumbnail)))
       return fail("a thumbnail of the record is not Base64");

@@ -151,7 +151,8 @@ bool near(const Prepared& a, const Prepared& b, const OvGcAuditOptions& options)
   for (std::size_t k = 0; k < a.numbers.size(); ++k)
     if (!near_number(a.numbers[k], b.numbers[k], options.relative)) return false;
   for (std::size_t k = 0; k < a.lab.size(); ++k)
-    if (std::memcmp(a.lab[k].c, b.lab[k].c, sizeof a.lab[k].c) != 0 &&
+    if ((a.lab[k].c[0] != b.lab[k].c[0] || a.lab[k].c[1] != b.lab[k].c[1] ||
+         a.lab[k].c[2] != b.lab[k].c[2]) &&
         !(OvGc_delta_e(a.lab[k], b.lab[k], OvGcDeltaE::E2000) <= options.near))
       return false;
   return true;
@@ -356,6 +357,7 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
     std::vector<std::vector<OvGcAuditPlace>> out;
     for (const auto& group : list) {
       std::vector<OvGcAuditPlace> cluster;
+      cluster.reserve(group.size());
       for (std::size_t i : group) cluster.push_back(entries[i].place());
       out.push_back(std::move(cluster));
     }

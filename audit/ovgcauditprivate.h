@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ constexpr double kMetal = 0.5;
 Json material_json(const OvGcAnyMaterial& material,
                    std::string (*rename)(const std::string& file, const void* context) = nullptr,
                    const void* context = nullptr);
-/// The material that material_json wrote; false for an object that is not one.
-bool material_from_json(const Json& json, OvGcAnyMaterial& material);
+/// The material that material_json wrote; none for an object that is not one.
+std::optional<OvGcAnyMaterial> material_from_json(const Json& json);
 
 /// How a texture was found, in the report's words ("as written", "beside", "missing", …).
 const char* how_name(OvGcAuditTexture::How how);

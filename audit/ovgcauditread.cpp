@@ -141,7 +141,7 @@ struct Walk {
       std::vector<std::string> names;
       if (DIR* listing = opendir(path.c_str())) {
         while (const dirent* entry = readdir(listing))
-          if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+          if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
         closedir(listing);
       }
@@ -354,8 +354,7 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
   };
   OvGcTextureCache cache;
   for (OvGcRGBAMaterial& classic : asset.materials) {
-    OvGcAuditMaterial m;
-    m.material = OvGcAnyMaterial(std::move(classic));
+    OvGcAuditMaterial m{OvGcAnyMaterial(std::move(classic)), {}, {}};
     for (const auto& [map, file] : maps_of(m.material)) {
       OvGcAuditTexture texture;
       texture.map = map;
