@@ -1,5 +1,6 @@
 // The report as one HTML page.
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -111,16 +112,22 @@ struct Page {
   std::string out;
 
   /// The picture of a material, or its colour where it has none.
-  std::string thumbnail(const OvGcAuditPlace& place) {
-    for (const OvGcAuditFile& f : report.files)
-      if (f.path == place.file && place.index < static_cast<long>(f.materials.size())) {
-        const OvGcAuditMaterial& m = f.materials[static_cast<std::size_t>(place.index)];
-        if (!m.thumbnail.empty())
-          return "<img class=\"thumb\" alt=\"\" src=\"data:image/png;base64," +
-                 ovgc::audit::base64(m.thumbnail) + "\">";
-        return swatch(m);
-      }
-    return {};
+  /// The material at `place`; null for none.
+  const OvGcAuditMaterial* material(const OvGcAuditPlace& place) const {
+    const auto file = std::lower_bound(
+        report.files.begin(), report.files.end(), place.file,
+        [](const OvGcAuditFile& f, const std::string& path) { return f.path < path; });
+    if (file == report.files.end() || file->path != place.file || place.index < 0 ||
+        place.index >= static_cast<long>(file->materials.size()))
+      return nullptr;
+    return &file->materials[static_cast<std::size_t>(place.index)];
+  }
+
+  /// The picture of a material, or its colour where it has none.
+  static std::string thumbnail(const OvGcAuditMaterial& m) {
+    if (m.thumbnail.empty()) return swatch(m);
+    return "<img class=\"thumb\" alt=\"\" src=\"data:image/png;base64," +
+           ovgc::audit::base64(m.thumbnail) + "\">";
   }
   static std::string swatch(const OvGcAuditMaterial& m) {
     const std::string hex = ovgc::audit::hex(ovgc::audit::shown_color(m.material));
@@ -152,8 +159,9 @@ struct Page {
     for (const auto& cluster : list) {
       out += "<div class=\"cluster\">";
       for (const OvGcAuditPlace& p : cluster)
-        out += "<div class=\"card\">" + thumbnail(p) + "<br><b>" + escaped(p.material) +
-               "</b><br>" + escaped(p.file) + "</div>";
+        if (const OvGcAuditMaterial* m = material(p))
+          out += "<div class=\"card\">" + thumbnail(*m) + "<br><b>" + escaped(p.material) +
+                 "</b><br>" + escaped(p.file) + "<br>" + swatch(*m) + "</div>";
       out += "</div>\n";
     }
   }
@@ -212,11 +220,9 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   for (const OvGcAuditFile& f : report.files)
     for (std::size_t k = 0; k < f.materials.size(); ++k) {
       const OvGcAuditMaterial& m = f.materials[k];
-      const OvGcAuditPlace place{f.path, std::string(m.material.get().get_name().view()),
-                                 static_cast<long>(k)};
-      page.row({m.thumbnail.empty() ? std::string() : page.thumbnail(place), escaped(f.path),
-                std::to_string(k), escaped(place.material), m.material.pbr() ? "pbr" : "classic",
-                Page::swatch(m)});
+      page.row({m.thumbnail.empty() ? std::string() : Page::thumbnail(m), escaped(f.path),
+                std::to_string(k), escaped(m.material.get().get_name().view()),
+                m.material.pbr() ? "pbr" : "classic", Page::swatch(m)});
     }
   page.end_table();
 
