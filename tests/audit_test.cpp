@@ -89,7 +89,9 @@ TEST_F(AuditTree, FindsEveryPlantedFindingAndNothingElse) {
       // 1.12 apart by CIEDE2000 is near; 3.36 (red_paint_far) is not.
       {"near_duplicates",
        {"tree/library/copies.mtl:red_copy tree/library/paints.mtl:red_paint_near "}},
-      {"missing_textures", {"tree/library/paints.mtl lost missing.png missing "}},
+      {"missing_textures",
+       {"tree/library/paints.mtl lost missing.png missing ",
+        "tree/library/paints.mtl unreadable_tex folder.png unreadable "}},
       {"fallback_textures",
        {"tree/library/paints.mtl stone stone.png in a textures or maps folder "}},
       {"findings",
