@@ -316,17 +316,19 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
     return record;
   }
   OvGcAssetContents asset;
+  std::vector<OvGcAnyMaterial> materials;
   if (record.format == "mtl") {
     std::ifstream in(path, std::ios::binary);
     bool failed = !in;
-    std::vector<OvGcRGBAMaterial> materials = OvGcMtl_read(in, [&](const OvGcDiagnostic& d) {
-      if (d.kind == OvGcDiagnostic::ERROR && d.cause == OvGcDiagnostic::UNREADABLE) failed = true;
-    });
+    for (auto& m : OvGcMtl_read(in, [&](const OvGcDiagnostic& d) {
+           if (d.kind == OvGcDiagnostic::ERROR && d.cause == OvGcDiagnostic::UNREADABLE)
+             failed = true;
+         }))
+      materials.emplace_back(std::move(m));
     if (failed) {
       record.error = "cannot be read";
       return record;
     }
-    asset.materials = std::move(materials);
   } else {
     OvGcImportLimits limits;
     limits.seconds = options.import_seconds;
@@ -341,6 +343,7 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
       record.error = error.empty() ? "cannot be read" : error;
       return record;
     }
+    for (auto& m : asset.materials) materials.emplace_back(std::move(m));
   }
   const std::string directory = directory_of(path);
   std::vector<std::string> held;
@@ -353,8 +356,8 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
     return {};
   };
   OvGcTextureCache cache;
-  for (OvGcRGBAMaterial& classic : asset.materials) {
-    OvGcAuditMaterial m{OvGcAnyMaterial(std::move(classic)), {}, {}};
+  for (OvGcAnyMaterial& material : materials) {
+    OvGcAuditMaterial m{std::move(material), {}, {}};
     for (const auto& [map, file] : maps_of(m.material)) {
       OvGcAuditTexture texture;
       texture.map = map;
