@@ -149,6 +149,24 @@ TEST_F(AuditTree, RefusesAnOutputThatIsAnInput) {
   EXPECT_NE(slurp(dir_ + "/tree/notes.txt").find("newmtl teal"), std::string::npos);
 }
 
+TEST_F(AuditTree, ProgressOnlyOnATerminalUnlessQuiet) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const struct {
+    bool terminal, quiet, shown;
+  } rows[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.terminal ? "terminal" : "file") + (r.quiet ? " --quiet" : ""));
+    const std::string program =
+        "'" + std::string(OVGC_TOOL) + "' audit tree" + (r.quiet ? " --quiet" : "") + " >/dev/null";
+    const std::string command =
+        "cd '" + dir_ + "' && " +
+        (r.terminal ? "script -qec \"" + program + "\" /dev/null >progress.txt"
+                    : program + " 2>progress.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(dir_ + "/progress.txt").find("files/s") != std::string::npos, r.shown);
+  }
+}
+
 TEST(AuditRecord, TravelsThroughJsonWhole) {
   OvGcAuditFile record = OvGcAudit_read(std::string(OVGC_TEST_DATA) + "/mtl/sponza.mtl");
   ASSERT_TRUE(record.error.empty());
