@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -311,8 +312,10 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
   const Format* format = format_of(path, head);
   record.format = format ? format->name : "unknown";
   struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    record.error = "cannot be read: not a regular file";
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (!exists || !S_ISREG(status.st_mode)) {
+    record.error =
+        std::string("cannot be read: ") + (exists ? "not a regular file" : std::strerror(errno));
     return record;
   }
   OvGcAssetContents asset;
