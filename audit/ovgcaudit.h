@@ -32,7 +32,7 @@ struct OvGcAuditTexture {
   std::string file;  ///< as the material names it
   /// The file read (the lookup's first try when MISSING); for HELD, the image's name.
   std::string path;
-  How how = MISSING;
+  How how = MISSING;        ///< how the file was found
   std::string hash;         ///< the content's hash, 32 hex digits; empty unless read
   std::uint64_t bytes = 0;  ///< the content's size, when read
   /// The mean relative luminance of its texels in linear light, measured for the base
@@ -42,17 +42,17 @@ struct OvGcAuditTexture {
 
 /// One material of a file, with its textures and, when asked for, its picture.
 struct OvGcAuditMaterial {
-  OvGcAnyMaterial material;
-  std::vector<OvGcAuditTexture> textures;
+  OvGcAnyMaterial material;                ///< as the file's reader gave it
+  std::vector<OvGcAuditTexture> textures;  ///< each map that names a file, in the model's order
   std::string thumbnail;  ///< a PNG file's bytes; empty when none was asked for or drawn
 };
 
 /// The record of one file: what it is and what it holds, or why it could not be read.
 struct OvGcAuditFile {
-  std::string path;    ///< as the walk gave it
-  std::string format;  ///< "mtl", "gltf", "glb", "fbx", … (docs/audit.md)
-  std::string error;   ///< why it could not be read; empty when it was
-  std::vector<OvGcAuditMaterial> materials;
+  std::string path;                          ///< as the walk gave it
+  std::string format;                        ///< "mtl", "gltf", "glb", "fbx", … (docs/audit.md)
+  std::string error;                         ///< why it could not be read; empty when it was
+  std::vector<OvGcAuditMaterial> materials;  ///< in the file's order; none after an error
 };
 
 /// How files are read and records merged.
@@ -90,28 +90,28 @@ OVGCAUDIT_API bool OvGcAudit_record_from_json(std::string_view json, OvGcAuditFi
 
 /// A material of a file, named by both.
 struct OvGcAuditPlace {
-  std::string file;
-  std::string material;
-  long index = 0;  ///< the material's place in the file's record
+  std::string file;      ///< the file's path, as its record has it
+  std::string material;  ///< the material's name
+  long index = 0;        ///< the material's place in the file's record
 };
 
 /// A texture that is missing or unreadable, or found only by a fallback.
 struct OvGcAuditTextureFinding {
-  OvGcAuditPlace place;
-  OvGcAuditTexture texture;
+  OvGcAuditPlace place;      ///< the material that names it
+  OvGcAuditTexture texture;  ///< the texture, as the material's record has it
 };
 
 /// What one rule of the audit flags in one material (docs/audit.md lists the rules).
 struct OvGcAuditFinding {
-  std::string rule;
-  OvGcAuditPlace place;
-  std::string message;
+  std::string rule;      ///< the rule's name (OvGcAudit_rules)
+  OvGcAuditPlace place;  ///< the material
+  std::string message;   ///< what it found, for a person to read
 };
 
 /// One rule of the audit: its name and what it flags.
 struct OvGcAuditRule {
-  const char* name;
-  const char* description;
+  const char* name;         ///< "transparent", "name-reused", …
+  const char* description;  ///< one line
 };
 
 /// Every rule of the audit, in the order of the report; `count` receives their number.
@@ -121,8 +121,8 @@ OVGCAUDIT_API const OvGcAuditRule* OvGcAudit_rules(std::size_t& count);
 /// every list in a fixed order (by file, then material), so that the report is the same
 /// whatever order the records came in.
 struct OvGcAuditReport {
-  OvGcAuditOptions options;
-  std::vector<OvGcAuditFile> files;
+  OvGcAuditOptions options;          ///< those the records were merged with
+  std::vector<OvGcAuditFile> files;  ///< every record, by path
   /// Clusters of materials equal in every field (names aside unless by name), textures
   /// compared by content.
   std::vector<std::vector<OvGcAuditPlace>> duplicates;
@@ -130,9 +130,9 @@ struct OvGcAuditReport {
   std::vector<std::vector<OvGcAuditPlace>> near_duplicates;
   std::vector<OvGcAuditTextureFinding> missing_textures;   ///< MISSING and UNREADABLE
   std::vector<OvGcAuditTextureFinding> fallback_textures;  ///< found by a fallback only
-  std::vector<OvGcAuditFinding> findings;
-  long materials = 0;                         ///< across every file
-  long unreadable_files = 0;                  ///< records with an error
+  std::vector<OvGcAuditFinding> findings;                  ///< by file, material and rule
+  long materials = 0;                                      ///< across every file
+  long unreadable_files = 0;                               ///< records with an error
   std::uint64_t duplicate_texture_bytes = 0;  ///< what keeping one file of each content saves
 };
 
