@@ -171,6 +171,7 @@ constexpr struct {
     // above makes the material physically based.
     {aiTextureType_DIFFUSE, 0, P::BASE_COLOR_TEXTURE},
     {aiTextureType_NORMALS, 0, P::NORMAL_TEXTURE},
+    {aiTextureType_NORMAL_CAMERA, 0, P::NORMAL_TEXTURE},
     {aiTextureType_AMBIENT_OCCLUSION, 0, P::OCCLUSION_TEXTURE},
     {aiTextureType_EMISSION_COLOR, 0, P::EMISSIVE_TEXTURE},
     {aiTextureType_EMISSIVE, 0, P::EMISSIVE_TEXTURE},
@@ -214,9 +215,11 @@ class Mapper {
   }
 
  private:
+  /// Any of Assimp's physically based properties but the roughness, which its FBX reader
+  /// derives from every Phong material's exponent.
   bool physically_based() {
     for (const auto& key : kPbrFactors)
-      if (has(key.key, key.type, key.index)) return true;
+      if (key.factor != P::ROUGHNESS && has(key.key, key.type, key.index)) return true;
     for (std::size_t i = 0; i < kPbrOwnTextures; ++i)
       if (!texture(kPbrTextures[i].type, kPbrTextures[i].index).empty()) return true;
     return false;

@@ -59,7 +59,7 @@ class Writer {
 
   void put(bool value) { number(value ? 1 : 0); }
   void put(int value) { number(value); }
-  void put(std::string_view value) { text(value); }
+  void put(const std::string& value) { text(value); }
   void put(unsigned value) { number(value); }
   void put(OvGcMaterial::texture_mode_type value) { number(static_cast<std::int32_t>(value)); }
   void put(double value) { real(value); }

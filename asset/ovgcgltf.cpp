@@ -6,26 +6,26 @@
 // rule, so reader and writer cannot disagree on a place.
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <new>
-#include <set>
 #include <sstream>
 #include <tuple>
 
-#include <nlohmann/json.hpp>
-
 #include "ovgcassetimpl.h"
 #include "ovgcfile.h"
+#include "ovgcjson.h"
 #include "ovgctext.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using ovgc::json::Value;
 using P = OvGcPBRMaterial;
 
 constexpr int kRepeat = 10497;
@@ -36,43 +36,34 @@ constexpr const char* kSpecularGlossiness = "KHR_materials_pbrSpecularGlossiness
 
 // -- places -------------------------------------------------------------------------------
 
-/// Whether the core factor or texture sits in pbrMetallicRoughness rather than in the
-/// material itself.
-bool in_block(std::uint32_t f) { return f == P::BASE_COLOR || f == P::METALLIC || f == P::ROUGHNESS; }
-bool in_block(P::Texture t) {
-  return t == P::BASE_COLOR_TEXTURE || t == P::METALLIC_ROUGHNESS_TEXTURE;
-}
+/// The member `key` of `v`, null where `v` is null or has none.
+const Value* member(const Value* v, std::string_view key) { return v ? v->get(key) : nullptr; }
 
-/// The object of `material` holding a field of `extension` (-1: the core), or null.
-const Json* place(const Json& material, int extension, bool block) {
-  const Json* at = &material;
-  if (extension >= 0) {
-    const auto extensions = material.find("extensions");
-    if (extensions == material.end() || !extensions->is_object()) return nullptr;
-    const auto it = extensions->find(P::extension_name(static_cast<P::Extension>(extension)));
-    at = it == extensions->end() ? nullptr : &*it;
-  } else if (block) {
-    const auto it = material.find("pbrMetallicRoughness");
-    at = it == material.end() ? nullptr : &*it;
-  }
+/// The object of `material` holding a field of `extension` (-1: the core; there, `in_pbr`
+/// for pbrMetallicRoughness), or null.
+const Value* place(const Value& material, int extension, bool in_pbr) {
+  const Value* at =
+      extension >= 0
+          ? member(material.get("extensions"), P::extension_name(static_cast<P::Extension>(extension)))
+      : in_pbr ? material.get("pbrMetallicRoughness")
+               : &material;
   return at && at->is_object() ? at : nullptr;
 }
 
 /// As above, made where missing.
-Json& make_place(Json& material, int extension, bool block) {
-  if (extension >= 0)
-    return material["extensions"][P::extension_name(static_cast<P::Extension>(extension))];
-  return block ? material["pbrMetallicRoughness"] : material;
+Value& make_place(Value& material, int extension, bool in_pbr) {
+  if (extension >= 0) {
+    Value& at = material["extensions"][P::extension_name(static_cast<P::Extension>(extension))];
+    if (!at.is_object()) at = Value(Value::OBJECT);
+    return at;
+  }
+  return in_pbr ? material["pbrMetallicRoughness"] : material;
 }
 
 /// Every factor, once, at its first component.
 template <class Visit>
 void for_each_factor(Visit visit) {
-  for (std::uint32_t f = 0; f < P::FACTOR_COUNT;) {
-    const P::FactorInfo& info = P::factor_info(static_cast<P::Factor>(f));
-    visit(static_cast<P::Factor>(f), info);
-    f += static_cast<std::uint32_t>(std::max(info.components, 1));
-  }
+  for (const P::Factor* f = P::factors(); *f != P::FACTOR_COUNT; ++f) visit(*f, P::factor_info(*f));
 }
 
 constexpr const char* kAlphaModes[] = {"OPAQUE", "MASK", "BLEND"};
@@ -148,81 +139,61 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// -- the numbers' text -------------------------------------------------------------------
-
-/// Writes `value` with numbers as their shortest round-trip decimals, objects in their
-/// keys' order, indented by `indent` blanks a level (0: on one line, ", " and ": ").
-void dump(std::string& out, const Json& value, int indent, int depth) {
-  const auto line = [&](int level) {
-    if (indent) out.append(1, '\n').append(static_cast<std::size_t>(indent * level), ' ');
-  };
-  if (value.is_number_float()) {
-    char text[32];
-    out.append(text, std::to_chars(text, text + sizeof text, value.get<double>()).ptr);
-  } else if (value.is_object() || value.is_array()) {
-    const bool object = value.is_object();
-    out += object ? '{' : '[';
-    bool first = true;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      out += first ? "" : indent ? "," : ", ";
-      first = false;
-      line(depth + 1);
-      if (object) out += Json(it.key()).dump() + ": ";
-      dump(out, *it, indent, depth + 1);
-    }
-    if (!first) line(depth);
-    out += object ? '}' : ']';
-  } else {
-    out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
-}
-
 // -- writing -------------------------------------------------------------------------------
 
 /// What a texture reference becomes in the document: its object with "index" or "uri", or
-/// null to leave it out.
-using Reference = std::function<Json(const OvGcTextureRef&, P::Texture)>;
+/// NONE to leave it out.
+using Reference = std::function<Value(const OvGcTextureRef&, P::Texture)>;
+
+Value pair_of(const double (&v)[2]) {
+  Value pair(Value::ARRAY);
+  pair.push(v[0]);
+  pair.push(v[1]);
+  return pair;
+}
 
 /// The material's glTF object. Core factors are written where they differ from glTF's
 /// default, an extension's all (but an infinite attenuation distance, glTF's default).
-Json material_object(const P& m, const Reference& reference) {
-  Json j = Json::object();
+Value material_object(const P& m, const Reference& reference) {
+  Value j(Value::OBJECT);
   j["name"] = std::string(m.get_name().view());
+  for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
+    if (m.has_extension(static_cast<P::Extension>(e))) make_place(j, static_cast<int>(e), false);
   for_each_factor([&](P::Factor f, const P::FactorInfo& info) {
     if (info.extension >= 0 && !m.has_extension(static_cast<P::Extension>(info.extension))) return;
     bool fallback = true;
-    for (int k = 0; k < info.components; ++k) fallback &= m.get(f + k) == info.fallback[k];
+    for (int k = 0; k < info.components; ++k)
+      fallback = fallback && m.get(f + static_cast<std::uint32_t>(k)) == info.fallback[k];
     if ((info.extension < 0 && fallback) || !std::isfinite(m.get(f))) return;
-    Json& at = make_place(j, info.extension, in_block(f))[info.gltf];
+    Value& at = make_place(j, info.extension, info.in_pbr)[info.gltf];
     if (info.components == 1) {
       at = m.get(f);
       return;
     }
-    for (int k = 0; k < info.components; ++k) at.push_back(m.get(f + k));
+    at = Value(Value::ARRAY);
+    for (int k = 0; k < info.components; ++k) at.push(m.get(f + static_cast<std::uint32_t>(k)));
   });
-  for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
-    if (m.has_extension(static_cast<P::Extension>(e))) make_place(j, static_cast<int>(e), false);
   for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) {
     const auto texture = static_cast<P::Texture>(t);
     const P::TextureInfo& info = P::texture_info(texture);
     const OvGcTextureRef& ref = m.texture(texture);
-    if (ref.empty() || (info.extension >= 0 && !m.has_extension(static_cast<P::Extension>(info.extension))))
+    if (ref.empty() ||
+        (info.extension >= 0 && !m.has_extension(static_cast<P::Extension>(info.extension))))
       continue;
-    Json object = reference(ref, texture);
-    if (object.is_null() || !info.gltf) continue;
+    Value object = reference(ref, texture);
+    if (!object.is_object() || !info.gltf) continue;
     if (ref.tex_coord) object["texCoord"] = ref.tex_coord;
     if (info.scale && ref.scale != 1.0) object[info.scale] = ref.scale;
     if (ref.has_transform) {
-      Json& transform = object["extensions"][kTransform];
-      transform = Json::object();
-      if (ref.offset[0] != 0.0 || ref.offset[1] != 0.0)
-        transform["offset"] = {ref.offset[0], ref.offset[1]};
+      Value& transform = object["extensions"][kTransform];
+      transform = Value(Value::OBJECT);
+      if (ref.offset[0] != 0.0 || ref.offset[1] != 0.0) transform["offset"] = pair_of(ref.offset);
       if (ref.rotation != 0.0) transform["rotation"] = ref.rotation;
       if (ref.transform_scale[0] != 1.0 || ref.transform_scale[1] != 1.0)
-        transform["scale"] = {ref.transform_scale[0], ref.transform_scale[1]};
+        transform["scale"] = pair_of(ref.transform_scale);
       if (ref.transform_tex_coord >= 0) transform["texCoord"] = ref.transform_tex_coord;
     }
-    make_place(j, info.extension, in_block(texture))[info.gltf] = std::move(object);
+    make_place(j, info.extension, info.in_pbr)[info.gltf] = std::move(object);
   }
   if (m.get_alpha_mode() != P::OPAQUE) j["alphaMode"] = kAlphaModes[m.get_alpha_mode()];
   if (m.is_double_sided()) j["doubleSided"] = true;
@@ -236,86 +207,86 @@ class Library {
       : held_(held), report_(report) {}
 
   /// The reference of material `index`'s texture.
-  Json reference(const OvGcTextureRef& ref, P::Texture texture, long index, const std::string& name) {
+  Value reference(const OvGcTextureRef& ref, P::Texture texture, long index,
+                  const std::string& name) {
     const P::TextureInfo& info = P::texture_info(texture);
-    const auto warn = [&](const std::string& why) {
+    const auto leave_out = [&](const std::string& why) {
       if (report_)
         report_({OvGcAssetDiagnostic::WARNING, index, name,
                  std::string("the ") + info.name + " '" + ref.uri + "' " + why + "; left out"});
-      return Json();
+      return Value();
     };
-    if (!info.gltf) return warn("has no place in glTF");
+    if (!info.gltf) return leave_out("has no place in glTF");
     long image = -1;
     for (std::size_t i = 0; i < held_.size() && image < 0; ++i)
       if (held_[i].name == ref.uri) image = static_cast<long>(i);
     if (image < 0 && ref.uri.find('#') != std::string::npos && !is_data_uri(ref.uri))
-      return warn("names an image of its file whose bytes are not given");
-    const auto image_key = std::make_tuple(image, image < 0 ? ref.uri : std::string(), ref.mime_type);
-    const auto sampler_key = std::make_tuple(ref.mag_filter, ref.min_filter, ref.wrap_s, ref.wrap_t);
-    const bool sampled = sampler_key != std::make_tuple(0, 0, kRepeat, kRepeat);
-    const int image_at = at(images_, image_key);
-    const int sampler_at = sampled ? at(samplers_, sampler_key) : -1;
-    return Json{{"index", at(textures_, std::make_pair(image_at, sampler_at))}};
+      return leave_out("names an image of its file whose bytes are not given");
+    const ImageKey image_key{image, image < 0 ? ref.uri : std::string(), ref.mime_type};
+    const SamplerKey sampler_key{ref.mag_filter, ref.min_filter, ref.wrap_s, ref.wrap_t};
+    const bool sampled = sampler_key != SamplerKey{0, 0, kRepeat, kRepeat};
+    const int image_at = number(images_, image_key);
+    const int sampler_at = sampled ? number(samplers_, sampler_key) : -1;
+    Value object(Value::OBJECT);
+    object["index"] = number(textures_, std::make_pair(image_at, sampler_at));
+    return object;
   }
 
   /// Adds the textures, images and samplers to the document.
-  void put(Json& doc) const {
-    // The held images first, in the source's order, so that a file holding them gives
-    // them the numbers they had.
-    std::vector<std::pair<ImageKey, int>> images(images_.begin(), images_.end());
-    std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+  void put(Value& doc) const {
+    // The held images first, in the source's order, so that a file holding them numbers
+    // them as the source did; then the others, as they were met.
+    std::vector<std::pair<ImageKey, int>> images = in_order(images_);
+    std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
       const long ia = std::get<0>(a.first), ib = std::get<0>(b.first);
-      return ia >= 0 && ib >= 0 ? ia < ib : ia >= 0 ? true : ib >= 0 ? false : a.second < b.second;
+      return ia >= 0 && (ib < 0 || ia < ib);
     });
     std::vector<int> renumbered(images.size());
-    for (std::size_t i = 0; i < images.size(); ++i) renumbered[images[i].second] = static_cast<int>(i);
-    Json& textures = doc["textures"];
-    for (const auto& [key, k] : sorted(textures_)) {
-      Json texture{{"source", renumbered[key.first]}};
+    for (std::size_t i = 0; i < images.size(); ++i)
+      renumbered[static_cast<std::size_t>(images[i].second)] = static_cast<int>(i);
+    for (const auto& [key, k] : in_order(textures_)) {
+      Value& texture = doc["textures"].push(Value(Value::OBJECT));
       if (key.second >= 0) texture["sampler"] = key.second;
-      textures.push_back(std::move(texture));
+      texture["source"] = renumbered[static_cast<std::size_t>(key.first)];
     }
-    if (textures.empty()) doc.erase("textures");
-    for (const auto& [key, k] : images) {
-      static_cast<void>(k);
-      const auto& [held, uri, mime] = key;
-      Json image = Json::object();
+    for (const auto& entry : images) {
+      const auto& [held, uri, mime] = entry.first;
+      Value& image = doc["images"].push(Value(Value::OBJECT));
       if (held >= 0) {
         const OvGcAssetImage& source = held_[static_cast<std::size_t>(held)];
-        const std::string type = mime.empty() ? mime_of(source.format) : mime;
-        image["uri"] = "data:" + type + ";base64," + base64(source.bytes);
+        image["uri"] = "data:" + (mime.empty() ? mime_of(source.format) : mime) + ";base64," +
+                       base64(source.bytes);
       } else {
         image["uri"] = uri;
       }
       if (!mime.empty()) image["mimeType"] = mime;
-      doc["images"].push_back(std::move(image));
     }
-    for (const auto& [key, k] : sorted(samplers_)) {
-      static_cast<void>(k);
-      const auto& [mag, min, s, t] = key;
-      Json sampler = Json::object();
+    for (const auto& entry : in_order(samplers_)) {
+      const auto& [mag, min, s, t] = entry.first;
+      Value& sampler = doc["samplers"].push(Value(Value::OBJECT));
       if (mag) sampler["magFilter"] = mag;
       if (min) sampler["minFilter"] = min;
       if (s != kRepeat) sampler["wrapS"] = s;
       if (t != kRepeat) sampler["wrapT"] = t;
-      doc["samplers"].push_back(std::move(sampler));
     }
   }
 
  private:
   using ImageKey = std::tuple<long, std::string, std::string>;
+  using SamplerKey = std::tuple<int, int, int, int>;
 
-  /// The number of `key` in `table`, a new one for a key not seen before.
+  /// The number of `key` in `table`, the next one for a key not met before.
   template <class Key>
-  static int at(std::map<Key, int>& table, const Key& key) {
+  static int number(std::map<Key, int>& table, const Key& key) {
     return table.emplace(key, static_cast<int>(table.size())).first->second;
   }
 
   /// The table's keys in the order they were numbered.
   template <class Key>
-  static std::vector<std::pair<Key, int>> sorted(const std::map<Key, int>& table) {
+  static std::vector<std::pair<Key, int>> in_order(const std::map<Key, int>& table) {
     std::vector<std::pair<Key, int>> keys(table.begin(), table.end());
-    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     return keys;
   }
 
@@ -323,34 +294,36 @@ class Library {
   const OvGcAssetReport& report_;
   std::map<ImageKey, int> images_;
   std::map<std::pair<int, int>, int> textures_;
-  std::map<std::tuple<int, int, int, int>, int> samplers_;
+  std::map<SamplerKey, int> samplers_;
 };
 
 std::string document(const std::vector<OvGcAnyMaterial>& materials,
                      const std::vector<OvGcAssetImage>& images, const OvGcAssetReport& report) {
   Library library(images, report);
-  Json written = Json::array();
+  Value written(Value::ARRAY);
   std::uint32_t extensions = 0;
   bool transform = false;
   for (std::size_t i = 0; i < materials.size(); ++i) {
     const P m = materials[i].as_pbr();
     const std::string name(m.get_name().view());
     extensions |= m.get_extensions();
-    written.push_back(material_object(m, [&](const OvGcTextureRef& ref, P::Texture t) {
-      Json object = library.reference(ref, t, static_cast<long>(i), name);
-      transform |= !object.is_null() && ref.has_transform;
+    written.push(material_object(m, [&](const OvGcTextureRef& ref, P::Texture t) {
+      Value object = library.reference(ref, t, static_cast<long>(i), name);
+      transform = transform || (object.is_object() && ref.has_transform);
       return object;
     }));
   }
-  Json doc = Json::object();
-  doc["asset"] = {{"version", "2.0"}, {"generator", "OvGc"}};
+  Value doc(Value::OBJECT);
+  doc["asset"]["version"] = "2.0";
+  doc["asset"]["generator"] = "OvGc";
   for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
-    if (extensions >> e & 1u) doc["extensionsUsed"].push_back(P::extension_name(static_cast<P::Extension>(e)));
-  if (transform) doc["extensionsUsed"].push_back(kTransform);
+    if (extensions >> e & 1u)
+      doc["extensionsUsed"].push(P::extension_name(static_cast<P::Extension>(e)));
+  if (transform) doc["extensionsUsed"].push(kTransform);
   doc["materials"] = std::move(written);
   library.put(doc);
   std::string text;
-  dump(text, doc, 2, 0);
+  ovgc::json::dump(text, doc, 2);
   return text += '\n';
 }
 
@@ -365,36 +338,41 @@ struct Image {
 /// Reads one material of the document into a physically based one, through its setters.
 class MaterialReader {
  public:
-  MaterialReader(const Json& doc, const std::vector<Image>& images, long index, std::string name,
+  MaterialReader(const Value& doc, const std::vector<Image>& images, long index, std::string name,
                  const OvGcAssetReport& report)
-      : doc_(doc), images_(images), index_(index), name_(std::move(name)), report_(report) {}
+      : textures_(doc.get("textures")),
+        samplers_(doc.get("samplers")),
+        images_(images),
+        index_(index),
+        name_(std::move(name)),
+        report_(report) {}
 
-  P read(const Json& j) {
+  P read(const Value& j) {
     P m;
     m.set_name(OvString(name_));
-    if (const auto it = j.find("extensions"); it != j.end() && it->is_object()) {
-      for (auto e = it->begin(); e != it->end(); ++e) {
-        std::uint32_t k = 0;
-        while (k < P::EXTENSION_COUNT && e.key() != P::extension_name(static_cast<P::Extension>(k))) ++k;
-        if (k < P::EXTENSION_COUNT)
-          m.set_extension(static_cast<P::Extension>(k), true);
+    if (const Value* extensions = j.get("extensions"); extensions && extensions->is_object()) {
+      for (const auto& [key, value] : extensions->members()) {
+        std::uint32_t e = 0;
+        while (e < P::EXTENSION_COUNT && key != P::extension_name(static_cast<P::Extension>(e))) ++e;
+        if (e < P::EXTENSION_COUNT)
+          m.set_extension(static_cast<P::Extension>(e), true);
         else
-          warn("the extension " + e.key() + " is not held; left out");
+          warn("the extension " + key + " is not held; left out");
       }
     }
     for_each_factor([&](P::Factor f, const P::FactorInfo& info) { factor(j, m, f, info); });
     for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) texture(j, m, static_cast<P::Texture>(t));
-    if (const auto it = j.find("alphaMode"); it != j.end()) {
-      const auto mode = std::find(std::begin(kAlphaModes), std::end(kAlphaModes),
-                                  it->is_string() ? it->get<std::string>() : std::string());
-      if (mode == std::end(kAlphaModes))
+    if (const Value* mode = j.get("alphaMode")) {
+      const auto* found = std::find_if(std::begin(kAlphaModes), std::end(kAlphaModes),
+                                       [mode](const char* name) { return mode->text() == name; });
+      if (!mode->is_text() || found == std::end(kAlphaModes))
         warn("'alphaMode' is not OPAQUE, MASK or BLEND; left out");
       else
-        m.set_alpha_mode(static_cast<P::alpha_mode_type>(mode - std::begin(kAlphaModes)));
+        m.set_alpha_mode(static_cast<P::alpha_mode_type>(found - std::begin(kAlphaModes)));
     }
-    if (const auto it = j.find("doubleSided"); it != j.end()) {
-      if (it->is_boolean())
-        m.set_double_sided(it->get<bool>());
+    if (const Value* sides = j.get("doubleSided")) {
+      if (sides->is_boolean())
+        m.set_double_sided(sides->boolean());
       else
         warn("'doubleSided' is not true or false; left out");
     }
@@ -406,84 +384,81 @@ class MaterialReader {
     if (report_) report_({OvGcAssetDiagnostic::WARNING, index_, name_, message});
   }
 
-  /// A finite number at `value`; otherwise false after a warning naming `key`.
-  bool number(const Json& value, const std::string& key, double& out) const {
+  /// A finite number; otherwise false after a warning naming `key`.
+  bool number(const Value& value, const std::string& key, double& out) const {
     if (!value.is_number()) return warn("'" + key + "' is not a number; left out"), false;
-    out = value.get<double>();
-    if (std::isfinite(out)) return true;
-    return warn("'" + key + "' is not finite; left out"), false;
+    if (!std::isfinite(value.number())) return warn("'" + key + "' is not finite; left out"), false;
+    out = value.number();
+    return true;
   }
 
-  bool integer(const Json& value, const std::string& key, int least, int& out) const {
-    if (value.is_number_integer() && value.get<long long>() >= least &&
-        value.get<long long>() <= 0x7fffffff)
-      return out = static_cast<int>(value.get<long long>()), true;
-    return warn("'" + key + "' is not a whole number from " + std::to_string(least) +
-                "; left out"),
-           false;
+  /// A whole number from `least` that an int holds; otherwise false after a warning.
+  bool integer(const Value* value, const std::string& key, int least, int& out) const {
+    if (value && value->is_integer() && value->integer() >= least && value->integer() <= INT32_MAX)
+      return out = static_cast<int>(value->integer()), true;
+    warn("'" + key + "' is not a whole number from " + std::to_string(least) + "; left out");
+    return false;
   }
 
-  void factor(const Json& j, P& m, P::Factor f, const P::FactorInfo& info) const {
-    const Json* at = place(j, info.extension, in_block(f));
-    const auto it = at ? at->find(info.gltf) : j.end();
-    if (!at || it == at->end()) return;
+  /// Item `index` (a whole number) of the document's array `list`, an object, or null.
+  const Value* item(const Value* list, const Value* index, const std::string& key) const {
+    int at = -1;
+    if (!integer(index, key, 0, at)) return nullptr;
+    const Value* found = list ? list->item(static_cast<std::size_t>(at)) : nullptr;
+    return found && found->is_object() ? found : nullptr;
+  }
+
+  void factor(const Value& j, P& m, P::Factor f, const P::FactorInfo& info) const {
+    const Value* at = member(place(j, info.extension, info.in_pbr), info.gltf);
+    if (!at) return;
     if (info.components == 1) {
       double value = 0;
-      if (number(*it, info.gltf, value)) m.set(f, value);
+      if (number(*at, info.gltf, value)) m.set(f, value);
       return;
     }
-    if (!it->is_array() || it->size() != static_cast<std::size_t>(info.components))
+    if (!at->is_array() || at->size() != static_cast<std::size_t>(info.components))
       return warn("'" + std::string(info.gltf) + "' is not " + std::to_string(info.components) +
                   " numbers; left out");
     double values[4];
-    for (int k = 0; k < info.components; ++k)
-      if (!number((*it)[static_cast<std::size_t>(k)], info.gltf, values[k])) return;
-    for (int k = 0; k < info.components; ++k) m.set(f + k, values[k]);
+    for (std::size_t k = 0; k < at->size(); ++k)
+      if (!number(at->items()[k], info.gltf, values[k])) return;
+    for (std::size_t k = 0; k < at->size(); ++k) m.set(f + static_cast<std::uint32_t>(k), values[k]);
   }
 
-  void texture(const Json& j, P& m, P::Texture t) const {
+  void texture(const Value& j, P& m, P::Texture t) const {
     const P::TextureInfo& info = P::texture_info(t);
     if (!info.gltf) return;
-    const Json* at = place(j, info.extension, in_block(t));
-    const auto it = at ? at->find(info.gltf) : j.end();
-    if (!at || it == at->end()) return;
+    const Value* from = member(place(j, info.extension, info.in_pbr), info.gltf);
+    if (!from) return;
     const std::string key = info.gltf;
-    OvGcTextureRef ref;
-    const Json& from = *it;
-    const Json* texture = nullptr;
-    const Json& textures = doc_.contains("textures") ? doc_["textures"] : Json();
-    int index = -1;
-    if (!from.is_object() || !from.contains("index") || !integer(from["index"], key + ".index", 0, index) ||
-        !textures.is_array() || static_cast<std::size_t>(index) >= textures.size() ||
-        !(texture = &textures[static_cast<std::size_t>(index)])->is_object())
-      return warn("'" + key + "' names no texture; left out");
+    if (!from->is_object()) return warn("'" + key + "' is not an object; left out");
+    const Value* texture = item(textures_, from->get("index"), key + ".index");
+    if (!texture) return warn("'" + key + "' names no texture; left out");
     int source = -1;
-    if (!texture->contains("source") || !integer((*texture)["source"], key + " source", 0, source) ||
+    if (!integer(texture->get("source"), key + " source", 0, source) ||
         static_cast<std::size_t>(source) >= images_.size())
       return warn("the texture of '" + key + "' names no image; left out");
+    OvGcTextureRef ref;
     ref.uri = images_[static_cast<std::size_t>(source)].name;
     ref.mime_type = images_[static_cast<std::size_t>(source)].mime;
-    if (from.contains("texCoord")) integer(from["texCoord"], key + ".texCoord", 0, ref.tex_coord);
-    if (info.scale && from.contains(info.scale)) number(from[info.scale], key + "." + info.scale, ref.scale);
-    if (texture->contains("sampler")) sampler((*texture)["sampler"], key, ref);
-    if (from.contains("extensions") && from["extensions"].is_object()) {
-      for (auto e = from["extensions"].begin(); e != from["extensions"].end(); ++e) {
-        if (e.key() == kTransform && e->is_object())
-          transform(*e, key, ref);
+    if (from->get("texCoord")) integer(from->get("texCoord"), key + ".texCoord", 0, ref.tex_coord);
+    if (info.scale && from->get(info.scale))
+      number(*from->get(info.scale), key + "." + info.scale, ref.scale);
+    if (texture->get("sampler")) sampler(*texture, key, ref);
+    if (const Value* extensions = from->get("extensions"); extensions && extensions->is_object()) {
+      for (const auto& [name, value] : extensions->members()) {
+        if (name == kTransform && value.is_object())
+          transform(value, key, ref);
         else
-          warn("the extension " + e.key() + " of '" + key + "' is not held; left out");
+          warn("the extension " + name + " of '" + key + "' is not held; left out");
       }
     }
     m.set_texture(t, ref);
   }
 
-  void sampler(const Json& index, const std::string& key, OvGcTextureRef& ref) const {
-    int at = -1;
-    const Json& samplers = doc_.contains("samplers") ? doc_["samplers"] : Json();
-    if (!integer(index, key + " sampler", 0, at) || !samplers.is_array() ||
-        static_cast<std::size_t>(at) >= samplers.size() || !samplers[static_cast<std::size_t>(at)].is_object())
-      return warn("the sampler of '" + key + "' is not there; left out");
-    const Json& s = samplers[static_cast<std::size_t>(at)];
+  void sampler(const Value& texture, const std::string& key, OvGcTextureRef& ref) const {
+    const Value* s = item(samplers_, texture.get("sampler"), key + " sampler");
+    if (!s) return warn("the sampler of '" + key + "' is not there; left out");
     const struct {
       const char* name;
       int OvGcTextureRef::*field;
@@ -492,28 +467,30 @@ class MaterialReader {
                   {"wrapS", &OvGcTextureRef::wrap_s},
                   {"wrapT", &OvGcTextureRef::wrap_t}};
     for (const auto& field : fields)
-      if (s.contains(field.name)) integer(s[field.name], field.name, 0, ref.*field.field);
+      if (s->get(field.name)) integer(s->get(field.name), field.name, 0, ref.*field.field);
   }
 
-  void transform(const Json& t, const std::string& key, OvGcTextureRef& ref) const {
+  void transform(const Value& t, const std::string& key, OvGcTextureRef& ref) const {
     ref.has_transform = true;
     const std::string where = key + " " + kTransform + ".";
     const auto pair = [&](const char* name, double (&out)[2]) {
-      if (!t.contains(name)) return;
-      const Json& value = t[name];
+      const Value* value = t.get(name);
+      if (!value) return;
       double read[2];
-      if (!value.is_array() || value.size() != 2)
+      if (!value->is_array() || value->size() != 2)
         return warn("'" + where + name + "' is not 2 numbers; left out");
-      if (number(value[0], where + name, read[0]) && number(value[1], where + name, read[1]))
+      if (number(value->items()[0], where + name, read[0]) &&
+          number(value->items()[1], where + name, read[1]))
         out[0] = read[0], out[1] = read[1];
     };
     pair("offset", ref.offset);
     pair("scale", ref.transform_scale);
-    if (t.contains("rotation")) number(t["rotation"], where + "rotation", ref.rotation);
-    if (t.contains("texCoord")) integer(t["texCoord"], where + "texCoord", 0, ref.transform_tex_coord);
+    if (const Value* rotation = t.get("rotation")) number(*rotation, where + "rotation", ref.rotation);
+    if (t.get("texCoord")) integer(t.get("texCoord"), where + "texCoord", 0, ref.transform_tex_coord);
   }
 
-  const Json& doc_;
+  const Value* const textures_;
+  const Value* const samplers_;
   const std::vector<Image>& images_;
   const long index_;
   const std::string name_;
@@ -524,9 +501,9 @@ constexpr std::uint32_t kGlbMagic = 0x46546c67;  // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4e4f534a;
 constexpr std::uint32_t kBinChunk = 0x004e4942;
 
-std::uint32_t u32(const std::string& bytes, std::size_t at) {
+std::uint32_t u32(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+  for (std::size_t k = 4; k-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
   return value;
 }
 
@@ -534,86 +511,120 @@ std::uint32_t u32(const std::string& bytes, std::size_t at) {
 bool slurp(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
-  text << in.rdbuf();
+  if (!(text << in.rdbuf())) return in.peek() == std::char_traits<char>::eof() && !in.bad();
   bytes = std::move(text).str();
-  return !in.bad() && in;
+  return !in.bad();
 }
 
-/// A .glb's JSON and binary chunks; an empty string with `why` set when it is malformed.
-bool split_glb(const std::string& file, std::string& json, std::string& bin, std::string& why) {
+/// A .glb's JSON and binary chunks, checked to lie within the file; false with `why` set.
+bool split_glb(std::string_view file, std::string_view& json, std::string_view& bin,
+               std::string& why) {
   if (file.size() < 20) return why = "its header is cut short", false;
+  if (u32(file, 4) != 2) return why = "its container is not of version 2", false;
   const std::uint32_t length = u32(file, 8);
-  if (u32(file, 4) != 2) return why = "its container is not version 2", false;
   if (length > file.size()) return why = "it says it is longer than the file", false;
-  const std::uint32_t json_length = u32(file, 12);
   if (u32(file, 16) != kJsonChunk) return why = "its first chunk is not JSON", false;
-  if (json_length > length - 20) return why = "its JSON chunk is longer than the file", false;
+  const std::uint32_t json_length = u32(file, 12);
+  if (json_length > length - 20) return why = "its JSON chunk goes past the file's end", false;
   json = file.substr(20, json_length);
-  std::size_t at = 20 + static_cast<std::size_t>(json_length);
+  const std::size_t at = 20 + static_cast<std::size_t>(json_length);
   if (at + 8 <= length && u32(file, at + 4) == kBinChunk) {
     const std::uint32_t bin_length = u32(file, at);
-    if (bin_length > length - at - 8) return why = "its binary chunk is longer than the file", false;
+    if (bin_length > length - at - 8) return why = "its binary chunk goes past the file's end", false;
     bin = file.substr(at + 8, bin_length);
   }
   return true;
 }
 
-/// The bytes of buffer `index`: a .glb's binary chunk, a data URI or a file beside `path`.
+/// The bytes of the document's buffer views: from a .glb's binary chunk, a data URI or a
+/// file beside the document, each buffer read once.
 class Buffers {
  public:
-  Buffers(const Json& doc, const std::string& path, const std::string& bin)
+  Buffers(const Value& doc, const std::string& path, std::string_view bin)
       : doc_(doc), path_(path), bin_(bin) {}
 
-  /// The bytes of buffer view `view`, or false with `why` set.
-  bool view(const Json& index, std::string& bytes, std::string& why) {
-    const Json& views = doc_.contains("bufferViews") ? doc_["bufferViews"] : Json();
-    if (!index.is_number_unsigned() || !views.is_array() || index.get<std::size_t>() >= views.size())
-      return why = "its buffer view is not there", false;
-    const Json& v = views[index.get<std::size_t>()];
-    const Json buffer = v.value("buffer", Json()), offset = v.value("byteOffset", Json(0)),
-               length = v.value("byteLength", Json());
-    if (!buffer.is_number_unsigned() || !offset.is_number_unsigned() || !length.is_number_unsigned())
+  /// The bytes of buffer view `index`; false with `why` set.
+  bool view(const Value* index, std::string& bytes, std::string& why) {
+    const Value* v = index && index->is_integer() && index->integer() >= 0 && member(&doc_, "bufferViews")
+                         ? doc_.get("bufferViews")->item(static_cast<std::size_t>(index->integer()))
+                         : nullptr;
+    if (!v || !v->is_object()) return why = "its buffer view is not there", false;
+    const Value *buffer = v->get("buffer"), *offset = v->get("byteOffset"),
+                *length = v->get("byteLength");
+    const auto whole = [](const Value* n) { return n && n->is_integer() && n->integer() >= 0; };
+    if (!whole(buffer) || (offset && !whole(offset)) || !whole(length))
       return why = "its buffer view has no buffer, offset or length", false;
-    const std::string* data = this->buffer(buffer.get<std::size_t>(), why);
+    const std::string* data = this->buffer(static_cast<std::size_t>(buffer->integer()), why);
     if (!data) return false;
-    if (offset.get<std::uint64_t>() > data->size() ||
-        length.get<std::uint64_t>() > data->size() - offset.get<std::uint64_t>())
+    const auto start = static_cast<std::uint64_t>(offset ? offset->integer() : 0);
+    const auto size = static_cast<std::uint64_t>(length->integer());
+    if (start > data->size() || size > data->size() - start)
       return why = "its buffer view goes past its buffer's end", false;
-    bytes = data->substr(offset.get<std::size_t>(), length.get<std::size_t>());
+    bytes = data->substr(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
     return true;
   }
 
  private:
   const std::string* buffer(std::size_t index, std::string& why) {
     if (const auto it = read_.find(index); it != read_.end()) return &it->second;
-    const Json& buffers = doc_.contains("buffers") ? doc_["buffers"] : Json();
-    if (!buffers.is_array() || index >= buffers.size() || !buffers[index].is_object())
-      return why = "its buffer is not there", nullptr;
-    const Json& b = buffers[index];
+    const Value* b = member(&doc_, "buffers") ? doc_.get("buffers")->item(index) : nullptr;
+    if (!b || !b->is_object()) return why = "its buffer is not there", nullptr;
+    const Value* uri = b->get("uri");
     std::string bytes, mime;
-    if (!b.contains("uri")) {
-      if (index != 0) return why = "its buffer has no URI", nullptr;
-      bytes = bin_;
-    } else if (!b["uri"].is_string()) {
+    if (!uri) {
+      if (index != 0 || bin_.data() == nullptr) return why = "its buffer has no URI", nullptr;
+      bytes = std::string(bin_);
+    } else if (!uri->is_text()) {
       return why = "its buffer's URI is not a text", nullptr;
-    } else if (is_data_uri(b["uri"].get<std::string>())) {
-      if (!data_of(b["uri"].get<std::string>(), bytes, mime))
+    } else if (is_data_uri(uri->text())) {
+      if (!data_of(uri->text(), bytes, mime))
         return why = "its buffer's data URI is not base64", nullptr;
     } else {
       const std::size_t slash = path_.find_last_of('/');
       const std::string file =
-          (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) +
-          b["uri"].get<std::string>();
+          (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + uri->text();
       if (!slurp(file, bytes)) return why = "its buffer '" + file + "' cannot be read", nullptr;
     }
     return &(read_[index] = std::move(bytes));
   }
 
-  const Json& doc_;
+  const Value& doc_;
   const std::string& path_;
-  const std::string& bin_;
+  const std::string_view bin_;
   std::map<std::size_t, std::string> read_;
 };
+
+/// The document's images as its materials name them; the bytes of those it holds, in its
+/// order, into `held`.
+std::vector<Image> images_of(const Value& doc, const std::string& path, std::string_view bin,
+                             std::vector<OvGcAssetImage>& held, const OvGcAssetReport& report) {
+  Buffers buffers(doc, path, bin);
+  std::vector<Image> images;
+  const Value* listed = doc.get("images");
+  for (std::size_t i = 0; listed && i < listed->size() && listed->is_array(); ++i) {
+    const Value& image = listed->items()[i];
+    const Value *uri = image.get("uri"), *mime = image.get("mimeType");
+    Image named{{}, mime && mime->is_text() ? mime->text() : std::string()};
+    if (uri && uri->is_text() && !is_data_uri(uri->text())) {
+      named.name = uri->text();
+      images.push_back(std::move(named));
+      continue;
+    }
+    named.name = file_name(path) + "#" + std::to_string(held.size());
+    OvGcAssetImage bytes{named.name, {}, {}};
+    std::string why = "its data URI is not base64", type;
+    const bool got = uri && uri->is_text() ? data_of(uri->text(), bytes.bytes, type)
+                                           : buffers.view(image.get("bufferView"), bytes.bytes, why);
+    if (named.mime.empty()) named.mime = type;
+    bytes.format = format_of(named.mime);
+    if (got)
+      held.push_back(std::move(bytes));
+    else if (report)
+      report({OvGcAssetDiagnostic::WARNING, -1, {}, "the image '" + named.name + "' is left out: " + why});
+    images.push_back(std::move(named));
+  }
+  return images;
+}
 
 }  // namespace
 
@@ -625,82 +636,41 @@ bool read_gltf(const std::string& path, OvGcAssetContents& asset, const OvGcAsse
   taken = ovgc::text::same_letters(extension, "gltf") || ovgc::text::same_letters(extension, "glb");
   if (!taken) return false;
   const auto malformed = [&](const std::string& why) {
-    asset = OvGcAssetContents();
     return file_error(report, "not a glTF document: " + why, OvGcAssetDiagnostic::MALFORMED);
   };
-  std::string file, text, bin, why;
+  std::string file, why;
   if (!slurp(path, file))
-    return file_error(report, "cannot read '" + path + "'", OvGcAssetDiagnostic::UNREADABLE);
-  const bool glb = file.size() >= 4 && u32(file, 0) == kGlbMagic;
-  if (glb && !split_glb(file, text, bin, why)) return malformed(why);
-  const std::string& json = glb ? text : file;
-  Json doc;
-  try {
-    doc = Json::parse(json);
-  } catch (const nlohmann::json::exception& e) {
-    return malformed(e.what());
-  }
+    return file_error(report, "cannot read '" + path + "': " + std::strerror(errno),
+                      OvGcAssetDiagnostic::UNREADABLE);
+  std::string_view json = file, bin;
+  if (file.size() >= 4 && u32(file, 0) == kGlbMagic && !split_glb(file, json, bin, why))
+    return malformed(why);
+  Value doc;
+  if (!ovgc::json::parse(json, doc, why)) return malformed(why);
   if (!doc.is_object()) return malformed("it is not a JSON object");
-  const Json version = doc.contains("asset") && doc["asset"].is_object()
-                           ? doc["asset"].value("version", Json())
-                           : Json();
-  const Json& materials = doc.contains("materials") ? doc["materials"] : Json();
-  const bool glossy =
-      materials.is_array() && std::any_of(materials.begin(), materials.end(), [](const Json& m) {
-        return m.is_object() && m.contains("extensions") &&
-               m["extensions"].is_object() && m["extensions"].contains(kSpecularGlossiness);
-      });
-  if (!version.is_string() || version.get<std::string>().rfind("2.", 0) != 0 || glossy)
+  const Value* version = member(doc.get("asset"), "version");
+  const Value* materials = doc.get("materials");
+  bool glossy = false;
+  for (std::size_t i = 0; materials && materials->is_array() && i < materials->size(); ++i)
+    glossy = glossy || member(materials->items()[i].get("extensions"), kSpecularGlossiness);
+  if (!version || !version->is_text() || version->text().rfind("2.", 0) != 0 || glossy)
     return taken = false;
-  if (!materials.is_array() || materials.empty())
+  if (!materials || !materials->is_array() || materials->size() == 0)
     return file_error(report, "'" + path + "' holds no materials", OvGcAssetDiagnostic::MALFORMED);
-  try {
-    asset = OvGcAssetContents();
-    Buffers buffers(doc, path, bin);
-    std::vector<Image> images;
-    const Json& listed = doc.contains("images") && doc["images"].is_array() ? doc["images"] : Json::array();
-    for (const Json& image : listed) {
-      Image named;
-      const Json uri = image.is_object() ? image.value("uri", Json()) : Json();
-      named.mime = image.is_object() && image.value("mimeType", Json()).is_string()
-                       ? image["mimeType"].get<std::string>()
-                       : std::string();
-      if (uri.is_string() && !is_data_uri(uri.get<std::string>())) {
-        named.name = uri.get<std::string>();
-        images.push_back(std::move(named));
-        continue;
-      }
-      named.name = file_name(path) + "#" + std::to_string(asset.images.size());
-      OvGcAssetImage held{named.name, {}, {}};
-      std::string mime;
-      bool got = false;
-      if (uri.is_string()) {
-        got = data_of(uri.get<std::string>(), held.bytes, mime);
-        why = "its data URI is not base64";
-        if (named.mime.empty()) named.mime = mime;
-      } else {
-        got = buffers.view(image.is_object() ? image.value("bufferView", Json()) : Json(), held.bytes, why);
-      }
-      held.format = format_of(named.mime);
-      if (got)
-        asset.images.push_back(std::move(held));
-      else if (report)
-        report({OvGcAssetDiagnostic::WARNING, -1, {}, "the image '" + named.name + "' is left out: " + why});
-      images.push_back(std::move(named));
-    }
-    std::vector<std::string> names;
-    for (const Json& m : materials)
-      names.push_back(m.is_object() && m.value("name", Json()).is_string() ? m["name"].get<std::string>()
-                                                                          : std::string());
-    unique_names(names);
-    for (std::size_t i = 0; i < materials.size(); ++i) {
-      MaterialReader reader(doc, images, static_cast<long>(i), names[i], report);
-      asset.materials.emplace_back(reader.read(materials[i].is_object() ? materials[i] : Json::object()));
-    }
-    return true;
-  } catch (const nlohmann::json::exception& e) {
-    return malformed(e.what());
+  const std::vector<Image> images = images_of(doc, path, bin, asset.images, report);
+  std::vector<std::string> names;
+  for (const Value& m : materials->items()) {
+    const Value* name = m.get("name");
+    names.push_back(name && name->is_text() ? name->text() : std::string());
   }
+  unique_names(names);
+  const Value none(Value::OBJECT);
+  for (std::size_t i = 0; i < materials->size(); ++i) {
+    const Value& m = materials->items()[i];
+    MaterialReader reader(doc, images, static_cast<long>(i), names[i], report);
+    asset.materials.emplace_back(reader.read(m.is_object() ? m : none));
+  }
+  return true;
 }
 
 }  // namespace ovgc::asset
@@ -722,8 +692,8 @@ bool OvGcGltf_write_file(const std::string& path, const std::vector<OvGcAnyMater
   try {
     const std::string text = document(materials, images, report);
     ovgc::file::Replacement file;
-    if (!file.open(path) || std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() ||
-        !file.commit())
+    if (!file.open(path) ||
+        std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size() || !file.commit())
       return ovgc::asset::file_error(report, "cannot write '" + path + "': " + std::strerror(errno),
                                      OvGcAssetDiagnostic::UNREADABLE);
     return true;
@@ -733,10 +703,12 @@ bool OvGcGltf_write_file(const std::string& path, const std::vector<OvGcAnyMater
 }
 
 std::string OvGcGltf_material_json(const OvGcAnyMaterial& material) {
-  const Json object = material_object(material.as_pbr(), [](const OvGcTextureRef& ref, P::Texture) {
-    return Json{{"uri", ref.uri}};
+  const Value object = material_object(material.as_pbr(), [](const OvGcTextureRef& ref, P::Texture) {
+    Value reference(Value::OBJECT);
+    reference["uri"] = ref.uri;
+    return reference;
   });
   std::string text;
-  dump(text, object, 0, 0);
+  ovgc::json::dump(text, object, 0);
   return text;
 }
