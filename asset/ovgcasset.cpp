@@ -418,12 +418,7 @@ class Mapper {
         if (scene_.mTextures[i] == embedded) return image_name(path_, i);
       return file_name(path_) + "#" + name;
     }
-    ovgc::texture::Found found = ovgc::texture::find(folder_of(path_), name);
-    if (found.how == ovgc::texture::How::MISSING || found.name == name) return name;
-    if (found.how != ovgc::texture::How::AS_WRITTEN)
-      warn("the texture '" + name + "' is not where the file names it; '" + found.name +
-           "' is taken");
-    return std::move(found.name);
+    return ovgc::asset::texture_as_found(path_, name, [this](const std::string& m) { warn(m); });
   }
 
   void maps() {
@@ -487,6 +482,16 @@ bool made_up(const aiScene& scene, unsigned index, const std::string& name,
 }  // namespace
 
 namespace ovgc::asset {
+
+std::string texture_as_found(const std::string& path, const std::string& name,
+                             const std::function<void(const std::string&)>& warn) {
+  ovgc::texture::Found found = ovgc::texture::find(folder_of(path), name);
+  if (found.how == ovgc::texture::How::MISSING || found.name == name) return name;
+  if (found.how != ovgc::texture::How::AS_WRITTEN)
+    warn("the texture '" + name + "' is not where the file names it; '" + found.name +
+         "' is taken");
+  return std::move(found.name);
+}
 
 void unique_names(std::vector<std::string>& names) {
   std::set<std::string> taken(names.begin(), names.end());

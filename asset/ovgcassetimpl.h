@@ -6,6 +6,7 @@
 // field of each material, the images the file holds, and an end line.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ bool file_error(const OvGcAssetReport& report, const std::string& message,
 /// True when `path` opens and its first byte reads (an empty file passes), with its size;
 /// otherwise false after an UNREADABLE error diagnostic.
 bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size);
+
+/// The texture file `name` of the asset at `path`: as written, or where it is not there but
+/// is found as the preview finds files, as found (relative to the asset's folder), after
+/// `warn` was told so.
+std::string texture_as_found(const std::string& path, const std::string& name,
+                             const std::function<void(const std::string&)>& warn);
 
 /// Names each material of `names` that has none "unnamed_" and its index, with '_' added
 /// until no other material has that name.

@@ -333,14 +333,16 @@ std::string document(const std::vector<OvGcAnyMaterial>& materials,
 struct Image {
   std::string name;  ///< the URI, or the file's name, '#' and its number among the held ones
   std::string mime;
+  bool held;  ///< in the document, by a buffer view or a data URI
 };
 
 /// Reads one material of the document into a physically based one, through its setters.
 class MaterialReader {
  public:
-  MaterialReader(const Value& doc, const std::vector<Image>& images, long index, std::string name,
-                 const OvGcAssetReport& report)
-      : textures_(doc.get("textures")),
+  MaterialReader(const Value& doc, const std::string& path, const std::vector<Image>& images,
+                 long index, std::string name, const OvGcAssetReport& report)
+      : path_(path),
+        textures_(doc.get("textures")),
         samplers_(doc.get("samplers")),
         images_(images),
         index_(index),
@@ -439,7 +441,10 @@ class MaterialReader {
         static_cast<std::size_t>(source) >= images_.size())
       return warn("the texture of '" + key + "' names no image; left out");
     OvGcTextureRef ref;
-    ref.uri = images_[static_cast<std::size_t>(source)].name;
+    const Image& image = images_[static_cast<std::size_t>(source)];
+    ref.uri = image.held ? image.name
+                         : ovgc::asset::texture_as_found(path_, image.name,
+                                                         [this](const std::string& m) { warn(m); });
     ref.mime_type = images_[static_cast<std::size_t>(source)].mime;
     if (from->get("texCoord")) integer(from->get("texCoord"), key + ".texCoord", 0, ref.tex_coord);
     if (info.scale && from->get(info.scale))
@@ -489,6 +494,7 @@ class MaterialReader {
     if (t.get("texCoord")) integer(t.get("texCoord"), where + "texCoord", 0, ref.transform_tex_coord);
   }
 
+  const std::string& path_;
   const Value* const textures_;
   const Value* const samplers_;
   const std::vector<Image>& images_;
@@ -520,7 +526,6 @@ bool slurp(const std::string& path, std::string& bytes) {
 bool split_glb(std::string_view file, std::string_view& json, std::string_view& bin,
                std::string& why) {
   if (file.size() < 20) return why = "its header is cut short", false;
-  if (u32(file, 4) != 2) return why = "its container is not of version 2", false;
   const std::uint32_t length = u32(file, 8);
   if (length > file.size()) return why = "it says it is longer than the file", false;
   if (u32(file, 16) != kJsonChunk) return why = "its first chunk is not JSON", false;
@@ -604,8 +609,9 @@ std::vector<Image> images_of(const Value& doc, const std::string& path, std::str
   for (std::size_t i = 0; listed && i < listed->size() && listed->is_array(); ++i) {
     const Value& image = listed->items()[i];
     const Value *uri = image.get("uri"), *mime = image.get("mimeType");
-    Image named{{}, mime && mime->is_text() ? mime->text() : std::string()};
-    if (uri && uri->is_text() && !is_data_uri(uri->text())) {
+    Image named{{}, mime && mime->is_text() ? mime->text() : std::string(),
+                !(uri && uri->is_text() && !is_data_uri(uri->text()))};
+    if (!named.held) {
       named.name = uri->text();
       images.push_back(std::move(named));
       continue;
@@ -636,15 +642,17 @@ bool read_gltf(const std::string& path, OvGcAssetContents& asset, const OvGcAsse
   taken = ovgc::text::same_letters(extension, "gltf") || ovgc::text::same_letters(extension, "glb");
   if (!taken) return false;
   const auto malformed = [&](const std::string& why) {
-    return file_error(report, "not a glTF document: " + why, OvGcAssetDiagnostic::MALFORMED);
+    return file_error(report, "cannot read '" + path + "': not a glTF document: " + why,
+                      OvGcAssetDiagnostic::MALFORMED);
   };
   std::string file, why;
   if (!slurp(path, file))
     return file_error(report, "cannot read '" + path + "': " + std::strerror(errno),
                       OvGcAssetDiagnostic::UNREADABLE);
   std::string_view json = file, bin;
-  if (file.size() >= 4 && u32(file, 0) == kGlbMagic && !split_glb(file, json, bin, why))
-    return malformed(why);
+  const bool glb = file.size() >= 8 && u32(file, 0) == kGlbMagic;
+  if (glb && u32(file, 4) != 2) return taken = false;  // glTF 1.0's container
+  if (glb && !split_glb(file, json, bin, why)) return malformed(why);
   Value doc;
   if (!ovgc::json::parse(json, doc, why)) return malformed(why);
   if (!doc.is_object()) return malformed("it is not a JSON object");
@@ -667,7 +675,7 @@ bool read_gltf(const std::string& path, OvGcAssetContents& asset, const OvGcAsse
   const Value none(Value::OBJECT);
   for (std::size_t i = 0; i < materials->size(); ++i) {
     const Value& m = materials->items()[i];
-    MaterialReader reader(doc, images, static_cast<long>(i), names[i], report);
+    MaterialReader reader(doc, path, images, static_cast<long>(i), names[i], report);
     asset.materials.emplace_back(reader.read(m.is_object() ? m : none));
   }
   return true;

@@ -464,8 +464,8 @@ TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
   ASSERT_TRUE(got.ok);
   std::vector<std::string> names;
   for (const OvGcRGBAMaterial& m : got.materials) names.emplace_back(m.get_name().view());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"unnamed_1", "unnamed_1__", "unnamed_1_", "unnamed_3"}));
+  // A glTF document is read from its JSON, so there is no material Assimp makes up.
+  EXPECT_EQ(names, (std::vector<std::string>{"unnamed_1", "unnamed_1__", "unnamed_1_"}));
   std::remove(path.c_str());
 }
 
