@@ -197,6 +197,8 @@ Value material_object(const P& m, const Reference& reference) {
   }
   if (m.get_alpha_mode() != P::OPAQUE) j["alphaMode"] = kAlphaModes[m.get_alpha_mode()];
   if (m.is_double_sided()) j["doubleSided"] = true;
+  Value extensions = j.take("extensions");  // last, as glTF's own examples have them
+  if (extensions.is_object()) j["extensions"] = std::move(extensions);
   return j;
 }
 

@@ -36,10 +36,14 @@ Value& Value::push(Value item) {
   return items_.back();
 }
 
-void Value::erase(std::string_view key) {
-  members_.erase(std::remove_if(members_.begin(), members_.end(),
-                                [key](const auto& member) { return member.first == key; }),
-                 members_.end());
+Value Value::take(std::string_view key) {
+  for (auto it = members_.begin(); it != members_.end(); ++it) {
+    if (it->first != key) continue;
+    Value taken = std::move(it->second);
+    members_.erase(it);
+    return taken;
+  }
+  return Value();
 }
 
 namespace {
@@ -152,8 +156,10 @@ void text(std::string& out, std::string_view s) {
 }
 
 void dump(std::string& out, const Value& value, int indent, int depth) {
+  const bool row = value.is_array() && std::all_of(value.items().begin(), value.items().end(),
+                                                   [](const Value& v) { return v.is_number(); });
   const auto line = [&](int level) {
-    if (indent) out.append(1, '\n').append(static_cast<std::size_t>(indent * level), ' ');
+    if (indent && !row) out.append(1, '\n').append(static_cast<std::size_t>(indent * level), ' ');
   };
   char digits[32];
   switch (value.kind()) {
@@ -184,7 +190,7 @@ void dump(std::string& out, const Value& value, int indent, int depth) {
   const bool object = value.is_object();
   out += object ? '{' : '[';
   for (std::size_t i = 0; i < value.size(); ++i) {
-    out += i == 0 ? "" : indent ? "," : ", ";
+    out += i == 0 ? "" : indent && !row ? "," : ", ";
     line(depth + 1);
     if (object) {
       text(out, value.members()[i].first);

@@ -63,8 +63,8 @@ class Value {
   Value& append(std::string key);
   /// Adds an item; the value becomes an array.
   Value& push(Value item);
-  /// Takes out the member `key`.
-  void erase(std::string_view key);
+  /// Takes out the member `key` (a NONE value where there is none).
+  Value take(std::string_view key);
 
  private:
   Kind kind_ = NONE;
@@ -82,7 +82,8 @@ bool parse(std::string_view text, Value& root, std::string& why);
 
 /// Appends `value` to `out`: numbers as their shortest round-trip decimals, texts with
 /// the escapes JSON needs (a byte not part of valid UTF-8 as U+FFFD), indented by `indent`
-/// blanks a level, or with 0 on one line with ", " and ": ".
+/// blanks a level (an array of numbers on one line), or with 0 on one line with ", " and
+/// ": ".
 void dump(std::string& out, const Value& value, int indent);
 
 }  // namespace ovgc::json

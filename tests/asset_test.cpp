@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ovgcassetimpl.h"
+#include "ovgcgltftest.h"
 
 namespace {
 
@@ -106,22 +107,6 @@ void expect_rgb(const OvGcRGBAColor& c, double r, double g, double b, const std:
   EXPECT_EQ(c.a(), 1.0) << what;
 }
 
-/// The file name glTF gives a texture: its image's uri, or for an image inside the file,
-/// the file's name, '#' and the image's index among the embedded ones.
-std::string texture_name(const nlohmann::json& doc, const nlohmann::json& ref,
-                         const std::string& file) {
-  const nlohmann::json& image =
-      doc["images"][doc["textures"][ref["index"].get<int>()]["source"].get<int>()];
-  if (image.contains("uri") && image["uri"].get<std::string>().rfind("data:", 0) != 0)
-    return image["uri"];
-  int embedded = 0;
-  for (const auto& other : doc["images"]) {
-    if (&other == &image) break;
-    embedded += !other.contains("uri") || other["uri"].get<std::string>().rfind("data:", 0) == 0;
-  }
-  return file + "#" + std::to_string(embedded);
-}
-
 }  // namespace
 
 TEST(Assets, GltfMaterialsFollowTheirJson) {
@@ -169,11 +154,11 @@ TEST(Assets, GltfMaterialsFollowTheirJson) {
       expect_near(m.get_refraction(), 1.5, "refraction");
       EXPECT_EQ(m.is_texture_enabled(), pbr.contains("baseColorTexture"));
       if (pbr.contains("baseColorTexture")) {
-        EXPECT_EQ(m.get_texture_filename(), texture_name(doc, pbr["baseColorTexture"], file));
+        EXPECT_EQ(m.get_texture_filename(), ovgc::test::texture_name(doc, pbr["baseColorTexture"], file));
       }
       EXPECT_EQ(m.is_bumpmap_enabled(), j.contains("normalTexture"));
       if (j.contains("normalTexture")) {
-        EXPECT_EQ(m.get_bumpmap_filename(), texture_name(doc, j["normalTexture"], file));
+        EXPECT_EQ(m.get_bumpmap_filename(), ovgc::test::texture_name(doc, j["normalTexture"], file));
         expect_near(m.get_bump_intensity(), j["normalTexture"].value("scale", 1.0), "bump");
       }
     }

@@ -135,7 +135,8 @@ Outcome run(const Arguments& parsed) {
   }
   Shower shower(show, level, file, held_names(asset));
   for (const OvGcAnyMaterial& m : asset.materials)
-    if (!shower.show(m.as_classic())) return output_failure();
+    if (!shower.show(m.as_classic(), show == Show::JSON ? OvGcGltf_material_json(m) : ""))
+      return output_failure();
   return shower.finish() ? read : output_failure();
 }
 
