@@ -286,13 +286,17 @@ TEST(AssetGltf, WrittenDocumentsReadBackEqual) {
   // for the glTF validator.
   const char* keep = std::getenv("OVGC_GLTF_OUT");
   const std::string dir = keep ? std::string(keep) : temp_dir("written");
-  for (const std::string& path : documents()) {
+  const std::vector<std::string> files = documents();
+  for (std::size_t n = 0; n < files.size(); ++n) {
+    const std::string& path = files[n];
     SCOPED_TRACE(path);
     const Read got = read(path);
     ASSERT_TRUE(got.ok);
     const std::string stem = fs::path(path).stem();
-    fs::create_directories(dir + "/" + stem);
-    const std::string out = dir + "/" + stem + "/" + stem + ".gltf";
+    const std::string folder = dir + "/" + std::to_string(n) + "_" + stem;
+    fs::create_directories(folder);
+    const std::string out = folder + "/" + stem + ".gltf";
+    bool whole = true;  // every image file it names is there
     std::vector<OvGcAssetDiagnostic> said;
     ASSERT_TRUE(OvGcGltf_write_file(out, got.asset.materials, got.asset.images,
                                     [&](const OvGcAssetDiagnostic& d) { said.push_back(d); }));
@@ -307,10 +311,12 @@ TEST(AssetGltf, WrittenDocumentsReadBackEqual) {
       for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) {
         OvGcTextureRef ref = want.texture(static_cast<P::Texture>(t));
         if (ref.uri.rfind(was, 0) == 0) ref.uri = now + ref.uri.substr(was.size());
+        const fs::path source = fs::path(path).parent_path() / ref.uri;
         if (!ref.empty() && ref.uri.rfind(now, 0) != 0 && keep) {  // an image file it names
-          fs::create_directories(fs::path(dir + "/" + stem + "/" + ref.uri).parent_path());
-          fs::copy_file(fs::path(path).parent_path() / ref.uri, dir + "/" + stem + "/" + ref.uri,
-                        fs::copy_options::overwrite_existing);
+          whole = whole && fs::exists(source);
+          fs::create_directories(fs::path(folder + "/" + ref.uri).parent_path());
+          if (fs::exists(source))
+            fs::copy_file(source, folder + "/" + ref.uri, fs::copy_options::overwrite_existing);
         }
         want.set_texture(static_cast<P::Texture>(t), ref);
       }
@@ -327,6 +333,7 @@ TEST(AssetGltf, WrittenDocumentsReadBackEqual) {
       ASSERT_NE(same, got.asset.images.end()) << image.name;
       EXPECT_EQ(same->bytes, image.bytes);
     }
+    if (!whole) fs::remove_all(folder);  // the validator would miss the source's own image
   }
   if (!keep) fs::remove_all(dir);
 }

@@ -1395,6 +1395,7 @@ TEST(Tool, JsonDocumentsFollowTheirSchema) {
 #ifdef OVGC_ASSET_MODELS
   commands.push_back(std::string("materials --json '") + OVGC_ASSET_MODELS +
                      "/glTF2/BoxTextured-glTF/BoxTextured.gltf'");
+  commands.push_back("materials --json '" + data + "/asset/extensions.gltf'");  // every extension
 #endif
   std::string files;
   for (std::size_t i = 0; i < commands.size(); ++i) {
