@@ -42,11 +42,10 @@ const Value* member(const Value* v, std::string_view key) { return v ? v->get(ke
 /// The object of `material` holding a field of `extension` (-1: the core; there, `in_pbr`
 /// for pbrMetallicRoughness), or null.
 const Value* place(const Value& material, int extension, bool in_pbr) {
-  const Value* at =
-      extension >= 0
-          ? member(material.get("extensions"), P::extension_name(static_cast<P::Extension>(extension)))
-      : in_pbr ? material.get("pbrMetallicRoughness")
-               : &material;
+  const Value* at = extension >= 0 ? member(material.get("extensions"),
+                                            P::extension_name(static_cast<P::Extension>(extension)))
+                    : in_pbr       ? material.get("pbrMetallicRoughness")
+                                   : &material;
   return at && at->is_object() ? at : nullptr;
 }
 
@@ -80,8 +79,7 @@ std::string base64(std::string_view bytes) {
     std::uint32_t group = 0;
     for (std::size_t k = 0; k < 3; ++k)
       group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      out += k <= n ? kDigits[group >> (18 - 6 * k) & 63] : '=';
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[group >> (18 - 6 * k) & 63] : '=';
   }
   return out;
 }
@@ -357,7 +355,8 @@ class MaterialReader {
     if (const Value* extensions = j.get("extensions"); extensions && extensions->is_object()) {
       for (const auto& [key, value] : extensions->members()) {
         std::uint32_t e = 0;
-        while (e < P::EXTENSION_COUNT && key != P::extension_name(static_cast<P::Extension>(e))) ++e;
+        while (e < P::EXTENSION_COUNT && key != P::extension_name(static_cast<P::Extension>(e)))
+          ++e;
         if (e < P::EXTENSION_COUNT)
           m.set_extension(static_cast<P::Extension>(e), true);
         else
@@ -426,7 +425,8 @@ class MaterialReader {
     double values[4];
     for (std::size_t k = 0; k < at->size(); ++k)
       if (!number(at->items()[k], info.gltf, values[k])) return;
-    for (std::size_t k = 0; k < at->size(); ++k) m.set(f + static_cast<std::uint32_t>(k), values[k]);
+    for (std::size_t k = 0; k < at->size(); ++k)
+      m.set(f + static_cast<std::uint32_t>(k), values[k]);
   }
 
   void texture(const Value& j, P& m, P::Texture t) const {
@@ -480,7 +480,7 @@ class MaterialReader {
   void transform(const Value& t, const std::string& key, OvGcTextureRef& ref) const {
     ref.has_transform = true;
     const std::string where = key + " " + kTransform + ".";
-    const auto pair = [&](const char* name, double (&out)[2]) {
+    const auto pair = [&](const char* name, double(&out)[2]) {
       const Value* value = t.get(name);
       if (!value) return;
       double read[2];
@@ -492,8 +492,10 @@ class MaterialReader {
     };
     pair("offset", ref.offset);
     pair("scale", ref.transform_scale);
-    if (const Value* rotation = t.get("rotation")) number(*rotation, where + "rotation", ref.rotation);
-    if (t.get("texCoord")) integer(t.get("texCoord"), where + "texCoord", 0, ref.transform_tex_coord);
+    if (const Value* rotation = t.get("rotation"))
+      number(*rotation, where + "rotation", ref.rotation);
+    if (t.get("texCoord"))
+      integer(t.get("texCoord"), where + "texCoord", 0, ref.transform_tex_coord);
   }
 
   const std::string& path_;
@@ -537,7 +539,8 @@ bool split_glb(std::string_view file, std::string_view& json, std::string_view& 
   const std::size_t at = 20 + static_cast<std::size_t>(json_length);
   if (at + 8 <= length && u32(file, at + 4) == kBinChunk) {
     const std::uint32_t bin_length = u32(file, at);
-    if (bin_length > length - at - 8) return why = "its binary chunk goes past the file's end", false;
+    if (bin_length > length - at - 8)
+      return why = "its binary chunk goes past the file's end", false;
     bin = file.substr(at + 8, bin_length);
   }
   return true;
@@ -552,9 +555,10 @@ class Buffers {
 
   /// The bytes of buffer view `index`; false with `why` set.
   bool view(const Value* index, std::string& bytes, std::string& why) {
-    const Value* v = index && index->is_integer() && index->integer() >= 0 && member(&doc_, "bufferViews")
-                         ? doc_.get("bufferViews")->item(static_cast<std::size_t>(index->integer()))
-                         : nullptr;
+    const Value* v =
+        index && index->is_integer() && index->integer() >= 0 && member(&doc_, "bufferViews")
+            ? doc_.get("bufferViews")->item(static_cast<std::size_t>(index->integer()))
+            : nullptr;
     if (!v || !v->is_object()) return why = "its buffer view is not there", false;
     const Value *buffer = v->get("buffer"), *offset = v->get("byteOffset"),
                 *length = v->get("byteLength");
@@ -611,7 +615,8 @@ std::vector<Image> images_of(const Value& doc, const std::string& path, std::str
   for (std::size_t i = 0; listed && i < listed->size() && listed->is_array(); ++i) {
     const Value& image = listed->items()[i];
     const Value *uri = image.get("uri"), *mime = image.get("mimeType");
-    Image named{{}, mime && mime->is_text() ? mime->text() : std::string(),
+    Image named{{},
+                mime && mime->is_text() ? mime->text() : std::string(),
                 !(uri && uri->is_text() && !is_data_uri(uri->text()))};
     if (!named.held) {
       named.name = uri->text();
@@ -621,14 +626,18 @@ std::vector<Image> images_of(const Value& doc, const std::string& path, std::str
     named.name = file_name(path) + "#" + std::to_string(held.size());
     OvGcAssetImage bytes{named.name, {}, {}};
     std::string why = "its data URI is not base64", type;
-    const bool got = uri && uri->is_text() ? data_of(uri->text(), bytes.bytes, type)
-                                           : buffers.view(image.get("bufferView"), bytes.bytes, why);
+    const bool got = uri && uri->is_text()
+                         ? data_of(uri->text(), bytes.bytes, type)
+                         : buffers.view(image.get("bufferView"), bytes.bytes, why);
     if (named.mime.empty()) named.mime = type;
     bytes.format = format_of(named.mime);
     if (got)
       held.push_back(std::move(bytes));
     else if (report)
-      report({OvGcAssetDiagnostic::WARNING, -1, {}, "the image '" + named.name + "' is left out: " + why});
+      report({OvGcAssetDiagnostic::WARNING,
+              -1,
+              {},
+              "the image '" + named.name + "' is left out: " + why});
     images.push_back(std::move(named));
   }
   return images;
@@ -713,11 +722,12 @@ bool OvGcGltf_write_file(const std::string& path, const std::vector<OvGcAnyMater
 }
 
 std::string OvGcGltf_material_json(const OvGcAnyMaterial& material) {
-  const Value object = material_object(material.as_pbr(), [](const OvGcTextureRef& ref, P::Texture) {
-    Value reference(Value::OBJECT);
-    reference["uri"] = ref.uri;
-    return reference;
-  });
+  const Value object =
+      material_object(material.as_pbr(), [](const OvGcTextureRef& ref, P::Texture) {
+        Value reference(Value::OBJECT);
+        reference["uri"] = ref.uri;
+        return reference;
+      });
   std::string text;
   ovgc::json::dump(text, object, 0);
   return text;

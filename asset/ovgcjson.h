@@ -26,8 +26,7 @@ class Value {
   Value(Kind kind) : kind_(kind) {}
   Value(bool value) : kind_(BOOLEAN), boolean_(value) {}
   Value(int value) : kind_(INTEGER), integer_(value), real_(value) {}
-  Value(long long value)
-      : kind_(INTEGER), integer_(value), real_(static_cast<double>(value)) {}
+  Value(long long value) : kind_(INTEGER), integer_(value), real_(static_cast<double>(value)) {}
   Value(double value) : kind_(REAL), real_(value) {}
   Value(std::string value) : kind_(TEXT), text_(std::move(value)) {}
   Value(const char* value) : Value(std::string(value)) {}

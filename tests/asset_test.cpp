@@ -154,11 +154,13 @@ TEST(Assets, GltfMaterialsFollowTheirJson) {
       expect_near(m.get_refraction(), 1.5, "refraction");
       EXPECT_EQ(m.is_texture_enabled(), pbr.contains("baseColorTexture"));
       if (pbr.contains("baseColorTexture")) {
-        EXPECT_EQ(m.get_texture_filename(), ovgc::test::texture_name(doc, pbr["baseColorTexture"], file));
+        EXPECT_EQ(m.get_texture_filename(),
+                  ovgc::test::texture_name(doc, pbr["baseColorTexture"], file));
       }
       EXPECT_EQ(m.is_bumpmap_enabled(), j.contains("normalTexture"));
       if (j.contains("normalTexture")) {
-        EXPECT_EQ(m.get_bumpmap_filename(), ovgc::test::texture_name(doc, j["normalTexture"], file));
+        EXPECT_EQ(m.get_bumpmap_filename(),
+                  ovgc::test::texture_name(doc, j["normalTexture"], file));
         expect_near(m.get_bump_intensity(), j["normalTexture"].value("scale", 1.0), "bump");
       }
     }

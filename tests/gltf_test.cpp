@@ -57,8 +57,8 @@ json document(const std::string& path) {
 
 /// A folder of the test's own, made empty.
 std::string temp_dir(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "ovgc_gltf_" + name + "_" +
-                          std::to_string(getpid());
+  const std::string dir =
+      ::testing::TempDir() + "ovgc_gltf_" + name + "_" + std::to_string(getpid());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -126,8 +126,8 @@ double clamped(double value, const P::FactorInfo& info) {
 
 /// Expects every field of `got` to be what the document says, or glTF's default where it
 /// says nothing; counts each extension met in `count`.
-void expect_follows(const json& doc, const std::string& file, const std::vector<OvGcAnyMaterial>& got,
-                    std::map<std::string, int>& count) {
+void expect_follows(const json& doc, const std::string& file,
+                    const std::vector<OvGcAnyMaterial>& got, std::map<std::string, int>& count) {
   const json& materials = doc["materials"];
   ASSERT_EQ(got.size(), materials.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -154,9 +154,10 @@ void expect_follows(const json& doc, const std::string& file, const std::vector<
       };
       const bool given = v && (info.components == 1 ? v->is_number() : numbers(*v));
       for (int k = 0; k < info.components; ++k) {
-        const double want = !given               ? info.fallback[k]
-                            : info.components == 1 ? v->get<double>()
-                                                   : (*v)[static_cast<std::size_t>(k)].get<double>();
+        const double want = !given ? info.fallback[k]
+                            : info.components == 1
+                                ? v->get<double>()
+                                : (*v)[static_cast<std::size_t>(k)].get<double>();
         EXPECT_EQ(m.get(*f + static_cast<std::uint32_t>(k)), clamped(want, info))
             << info.gltf << " " << k;
       }
@@ -206,7 +207,9 @@ void expect_follows(const json& doc, const std::string& file, const std::vector<
     }
     const std::string mode =
         j.contains("alphaMode") && j["alphaMode"].is_string() ? j["alphaMode"] : "OPAQUE";
-    EXPECT_EQ(m.get_alpha_mode(), mode == "BLEND" ? P::BLEND : mode == "MASK" ? P::MASK : P::OPAQUE);
+    EXPECT_EQ(m.get_alpha_mode(), mode == "BLEND"  ? P::BLEND
+                                  : mode == "MASK" ? P::MASK
+                                                   : P::OPAQUE);
     EXPECT_EQ(m.is_double_sided(), j.contains("doubleSided") && j["doubleSided"] == true);
   }
 }
@@ -220,7 +223,8 @@ std::string glb_of(const std::string& path) {
     const std::string uri = image.value("uri", "");
     if (uri.rfind("data:", 0) != 0) continue;
     const std::string bytes = slurp(kData + "/asset/texel.png");  // the one data URI's image
-    doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", bytes.size()}});
+    doc["bufferViews"].push_back(
+        {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", bytes.size()}});
     image = {{"bufferView", doc["bufferViews"].size() - 1}, {"mimeType", "image/png"}};
     bin += bytes;
   }
@@ -321,15 +325,17 @@ TEST(AssetGltf, WrittenDocumentsReadBackEqual) {
         want.set_texture(static_cast<P::Texture>(t), ref);
       }
       std::string fields;
-      EXPECT_TRUE(OvGc_material_differences(back.asset.materials[i].get(), want, 0,
-                                            [&](const char* label) { fields += label + std::string(" "); }))
+      EXPECT_TRUE(
+          OvGc_material_differences(back.asset.materials[i].get(), want, 0,
+                                    [&](const char* label) { fields += label + std::string(" "); }))
           << i << ": " << fields;
     }
     // The images the materials use, each once, the held ones in the source's order.
     for (const OvGcAssetImage& image : back.asset.images) {
       const auto same = std::find_if(
-          got.asset.images.begin(), got.asset.images.end(),
-          [&](const OvGcAssetImage& i) { return i.name.substr(was.size()) == image.name.substr(now.size()); });
+          got.asset.images.begin(), got.asset.images.end(), [&](const OvGcAssetImage& i) {
+            return i.name.substr(was.size()) == image.name.substr(now.size());
+          });
       ASSERT_NE(same, got.asset.images.end()) << image.name;
       EXPECT_EQ(same->bytes, image.bytes);
     }

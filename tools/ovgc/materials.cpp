@@ -80,7 +80,8 @@ Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
 
 /// Writes the asset's materials to `out` as a glTF document, refusing to write over the
 /// file read or a texture it names.
-Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file, const std::string& out) {
+Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
+                   const std::string& out) {
   std::vector<std::pair<std::string, std::string>> inputs = {{file, "the file read"}};
   const std::string directory = directory_of(file);
   for (const OvGcAnyMaterial& m : asset.materials)
