@@ -214,9 +214,10 @@ void expect_follows(const json& doc, const std::string& file,
   }
 }
 
-/// What a glTF document holds of `path`'s, in a .glb: the data URI images moved into the
-/// binary chunk, through buffer views.
-std::string glb_of(const std::string& path) {
+/// The document at `path` with its data URI images moved into a buffer, through buffer
+/// views, written into `dir`: as a .glb with the buffer its binary chunk, or as a .gltf with
+/// the buffer in a file beside it. Its path.
+std::string packed(const std::string& path, const std::string& dir, bool glb) {
   json doc = document(path);
   std::string bin;
   for (json& image : doc["images"]) {
@@ -229,15 +230,24 @@ std::string glb_of(const std::string& path) {
     bin += bytes;
   }
   bin.resize((bin.size() + 3) / 4 * 4, '\0');
+  const std::string stem = dir + "/" + fs::path(path).stem().string();
   doc["buffers"] = {{{"byteLength", bin.size()}}};
+  if (!glb) {
+    doc["buffers"][0]["uri"] = fs::path(stem + ".bin").filename();
+    std::ofstream(stem + ".bin", std::ios::binary) << bin;
+    std::ofstream(stem + "_bin.gltf") << doc.dump();
+    return stem + "_bin.gltf";
+  }
   std::string text = doc.dump();
   text.resize((text.size() + 3) / 4 * 4, ' ');
   const auto le = [](std::size_t v) {
     return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff),
                        static_cast<char>(v >> 16 & 0xff), static_cast<char>(v >> 24 & 0xff)};
   };
-  return "glTF" + le(2) + le(12 + 8 + text.size() + 8 + bin.size()) + le(text.size()) + "JSON" +
-         text + le(bin.size()) + std::string("BIN\0", 4) + bin;
+  std::ofstream(stem + ".glb", std::ios::binary)
+      << "glTF" + le(2) + le(12 + 8 + text.size() + 8 + bin.size()) + le(text.size()) + "JSON" +
+             text + le(bin.size()) + std::string("BIN\0", 4) + bin;
+  return stem + ".glb";
 }
 
 /// Each texture reference in `v` with "uri", its image's name, in place of "index".
@@ -260,10 +270,10 @@ TEST(AssetGltf, EveryFieldFollowsTheDocument) {
   std::map<std::string, int> count;
   const std::vector<std::string> files = documents();
   const std::string dir = temp_dir("follows");
-  const std::string glb = dir + "/extensions.glb";
-  std::ofstream(glb, std::ios::binary) << glb_of(kExtensions);
+  const std::string glb = packed(kExtensions, dir, true), beside = packed(kExtensions, dir, false);
   std::vector<std::string> all = files;
   all.push_back(glb);
+  all.push_back(beside);
   long materials = 0;
   for (const std::string& path : all) {
     SCOPED_TRACE(path);
@@ -272,11 +282,13 @@ TEST(AssetGltf, EveryFieldFollowsTheDocument) {
     expect_follows(document(path), fs::path(path).filename(), got.asset.materials, count);
     materials += static_cast<long>(got.asset.materials.size());
   }
-  const Read binary = read(glb);
-  ASSERT_EQ(binary.asset.images.size(), 1u);  // the binary chunk's image, by its buffer view
-  EXPECT_EQ(binary.asset.images[0].name, "extensions.glb#0");
-  EXPECT_EQ(binary.asset.images[0].format, "png");
-  EXPECT_EQ(binary.asset.images[0].bytes, slurp(kData + "/asset/texel.png"));
+  for (const std::string& path : {glb, beside}) {  // the buffer's image, by its buffer view
+    const Read got = read(path);
+    ASSERT_EQ(got.asset.images.size(), 1u);
+    EXPECT_EQ(got.asset.images[0].name, fs::path(path).filename().string() + "#0");
+    EXPECT_EQ(got.asset.images[0].format, "png");
+    EXPECT_EQ(got.asset.images[0].bytes, slurp(kData + "/asset/texel.png"));
+  }
   std::printf("%zu documents, %ld materials; of them, with each extension:\n", all.size(),
               materials);
   for (const auto& [name, n] : count) std::printf("  %-40s %d\n", name.c_str(), n);
