@@ -48,10 +48,7 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// The name the materials give the asset's image `index`.
-std::string image_name(const std::string& path, std::size_t index) {
-  return file_name(path) + "#" + std::to_string(index);
-}
+using ovgc::asset::image_name;
 
 /// Uncompressed texels, four bytes each in blue, green, red, alpha order as Assimp holds
 /// them, as a TGA file (type 2, 32 bits, top row first).
@@ -491,6 +488,10 @@ std::string texture_as_found(const std::string& path, const std::string& name,
     warn("the texture '" + name + "' is not where the file names it; '" + found.name +
          "' is taken");
   return std::move(found.name);
+}
+
+std::string image_name(const std::string& path, std::size_t index) {
+  return file_name(path) + "#" + std::to_string(index);
 }
 
 void unique_names(std::vector<std::string>& names) {

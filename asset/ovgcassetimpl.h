@@ -26,6 +26,10 @@ bool file_error(const OvGcAssetReport& report, const std::string& message,
 /// otherwise false after an UNREADABLE error diagnostic.
 bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size);
 
+/// The name the materials give the image `index` that the asset at `path` holds: its file
+/// name, '#' and the index ("scene.glb#0").
+std::string image_name(const std::string& path, std::size_t index);
+
 /// The texture file `name` of the asset at `path`: as written, or where it is not there but
 /// is found as the preview finds files, as found (relative to the asset's folder), after
 /// `warn` was told so.

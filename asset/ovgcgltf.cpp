@@ -118,7 +118,8 @@ bool data_of(const std::string& uri, std::string& bytes, std::string& mime) {
 /// The extension of a media type as OvGcAssetImage gives formats: "jpg" for image/jpeg,
 /// the subtype otherwise where it is a short word, else "bin".
 std::string format_of(const std::string& mime) {
-  std::string format = mime.substr(std::min(mime.find('/'), mime.size() - 1) + 1);
+  const std::size_t slash = mime.find('/');
+  std::string format = slash == std::string::npos ? std::string() : mime.substr(slash + 1);
   for (char& c : format) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (format == "jpeg") return "jpg";
   const bool word = !format.empty() && format.size() <= 8 &&
@@ -132,9 +133,11 @@ std::string mime_of(const std::string& format) {
   return format == "jpg" ? "image/jpeg" : "image/" + format;
 }
 
-std::string file_name(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+/// Whether `uri` has the form of an image a file holds, "scene.glb#0".
+bool names_held(const std::string& uri) {
+  const std::size_t hash = uri.rfind('#');
+  return hash != std::string::npos && hash > 0 && hash + 1 < uri.size() &&
+         uri.find_first_not_of("0123456789", hash + 1) == std::string::npos;
 }
 
 // -- writing -------------------------------------------------------------------------------
@@ -220,7 +223,7 @@ class Library {
     long image = -1;
     for (std::size_t i = 0; i < held_.size() && image < 0; ++i)
       if (held_[i].name == ref.uri) image = static_cast<long>(i);
-    if (image < 0 && ref.uri.find('#') != std::string::npos && !is_data_uri(ref.uri))
+    if (image < 0 && names_held(ref.uri))
       return leave_out("names an image of its file whose bytes are not given");
     const ImageKey image_key{image, image < 0 ? ref.uri : std::string(), ref.mime_type};
     const SamplerKey sampler_key{ref.mag_filter, ref.min_filter, ref.wrap_s, ref.wrap_t};
@@ -623,7 +626,7 @@ std::vector<Image> images_of(const Value& doc, const std::string& path, std::str
       images.push_back(std::move(named));
       continue;
     }
-    named.name = file_name(path) + "#" + std::to_string(held.size());
+    named.name = ovgc::asset::image_name(path, held.size());
     OvGcAssetImage bytes{named.name, {}, {}};
     std::string why = "its data URI is not base64", type;
     const bool got = uri && uri->is_text()

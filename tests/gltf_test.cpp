@@ -518,3 +518,48 @@ TEST(AssetGltf, TheProgramWritesGltfAndListsEachMaterialsObject) {
   }
   fs::remove_all(dir);
 }
+
+TEST(AssetGltf, TexturesTheDocumentCannotHoldAreLeftOutWithAWarning) {
+  P m;
+  m.set_name("maps");
+  const struct {
+    P::Texture texture;
+    const char* uri;
+    const char* warning;  ///< "" where it is written
+  } rows[] = {
+      {P::BASE_COLOR_TEXTURE, "odd#name.png", ""},
+      {P::NORMAL_TEXTURE, "scene.glb#3", "names an image of its file whose bytes are not given"},
+      {P::METALLIC_TEXTURE, "metal.png", "has no place in glTF"},
+      {P::EMISSIVE_TEXTURE, "scene.glb#0", ""},
+  };
+  for (const auto& r : rows) {
+    OvGcTextureRef ref;
+    ref.uri = r.uri;
+    m.set_texture(r.texture, ref);
+  }
+  const std::vector<OvGcAssetImage> held = {
+      {"scene.glb#0", "png", slurp(kData + "/asset/texel.png")}};
+  std::ostringstream out;
+  std::vector<std::string> said;
+  ASSERT_TRUE(OvGcGltf_write(out, {m}, held,
+                             [&](const OvGcAssetDiagnostic& d) { said.push_back(d.message); }));
+  const json doc = json::parse(out.str());
+  const json& written = doc["materials"][0];
+  for (const auto& r : rows) {
+    const P::TextureInfo& info = P::texture_info(r.texture);
+    SCOPED_TRACE(info.name);
+    const bool kept = *r.warning == '\0';
+    EXPECT_EQ(info.gltf && (info.in_pbr ? written["pbrMetallicRoughness"].contains(info.gltf)
+                                        : written.contains(info.gltf)),
+              kept);
+    EXPECT_EQ(std::count(
+                  said.begin(), said.end(),
+                  std::string("the ") + info.name + " '" + r.uri + "' " + r.warning + "; left out"),
+              kept ? 0 : 1);
+  }
+  EXPECT_EQ(said.size(), 2u);
+  ASSERT_EQ(doc["images"].size(), 2u);  // the held one as a data URI, first
+  EXPECT_EQ(
+      doc["images"][0]["uri"].get<std::string>().rfind("data:image/png;base64,iVBORw0KGgo", 0), 0u);
+  EXPECT_EQ(doc["images"][1]["uri"], "odd#name.png");
+}
