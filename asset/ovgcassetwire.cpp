@@ -148,7 +148,6 @@ class Reader {
     if (ok_) (m.*f.set_rgba)(c);
   }
 
- public:
   void take(int& value) { value = number(INT_MIN, INT_MAX); }
   void take(std::string& value) { value = std::string(text()); }
   void take(bool& value) { value = number(0, 1) == 1; }

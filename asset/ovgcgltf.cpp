@@ -460,7 +460,11 @@ class MaterialReader {
         if (name == kTransform && value.is_object())
           transform(value, key, ref);
         else
-          warn("the extension " + name + " of '" + key + "' is not held; left out");
+          warn(std::string("the extension ")
+                   .append(name)
+                   .append(" of '")
+                   .append(key)
+                   .append("' is not held; left out"));
       }
     }
     m.set_texture(t, ref);

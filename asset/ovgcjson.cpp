@@ -160,7 +160,9 @@ void dump(std::string& out, const Value& value, int indent, int depth) {
   const bool row = value.is_array() && std::all_of(value.items().begin(), value.items().end(),
                                                    [](const Value& v) { return v.is_number(); });
   const auto line = [&](int level) {
-    if (indent && !row) out.append(1, '\n').append(static_cast<std::size_t>(indent * level), ' ');
+    if (indent && !row)
+      out.append(1, '\n').append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level),
+                                 ' ');
   };
   char digits[32];
   switch (value.kind()) {

@@ -24,7 +24,8 @@ Outcome read_materials(const std::string& path, AssetContents& asset, std::size_
   if (path == "-" || ovgc::text::same_letters(ovgc::text::extension(path), "mtl")) {
     std::vector<OvGcRGBAMaterial> classic;
     Outcome read = read_mtl(path, classic, most);
-    asset.materials.assign(classic.begin(), classic.end());
+    asset.materials.clear();
+    for (OvGcRGBAMaterial& m : classic) asset.materials.emplace_back(std::move(m));
     return read;
   }
 #ifdef OVGC_HAVE_ASSETS
