@@ -146,14 +146,32 @@ Prepared prepare(const OvGcAnyMaterial& material) {
   return out;
 }
 
-bool near(const Prepared& a, const Prepared& b, const OvGcAuditOptions& options) {
-  if (a.lab.size() != b.lab.size() || a.numbers.size() != b.numbers.size()) return false;
+/// The measures of materials laid out one after another, so that those of a cell of the
+/// grid lie together in memory.
+struct Flat {
+  std::vector<double> numbers;
+  std::vector<OvGcColorValue> lab;
+  std::vector<std::size_t> number_at, lab_at;  // where each material's begin
+
+  void add(const Prepared& p) {
+    number_at.push_back(numbers.size());
+    lab_at.push_back(lab.size());
+    numbers.insert(numbers.end(), p.numbers.begin(), p.numbers.end());
+    lab.insert(lab.end(), p.lab.begin(), p.lab.end());
+  }
+};
+
+/// Whether `a` is near material `m` of `b`, which has as many measures (it is of the same
+/// kind).
+bool near(const Prepared& a, const Flat& b, std::size_t m, const OvGcAuditOptions& options) {
+  const double* numbers = b.numbers.data() + b.number_at[m];
   for (std::size_t k = 0; k < a.numbers.size(); ++k)
-    if (!near_number(a.numbers[k], b.numbers[k], options.relative)) return false;
+    if (!near_number(a.numbers[k], numbers[k], options.relative)) return false;
+  const OvGcColorValue* lab = b.lab.data() + b.lab_at[m];
   for (std::size_t k = 0; k < a.lab.size(); ++k)
-    if ((a.lab[k].c[0] != b.lab[k].c[0] || a.lab[k].c[1] != b.lab[k].c[1] ||
-         a.lab[k].c[2] != b.lab[k].c[2]) &&
-        !(OvGc_delta_e(a.lab[k], b.lab[k], OvGcDeltaE::E2000) <= options.near))
+    if ((a.lab[k].c[0] != lab[k].c[0] || a.lab[k].c[1] != lab[k].c[1] ||
+         a.lab[k].c[2] != lab[k].c[2]) &&
+        !(OvGc_delta_e(a.lab[k], lab[k], OvGcDeltaE::E2000) <= options.near))
       return false;
   return true;
 }
@@ -422,6 +440,8 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
                          cells[i].point});
     }
     std::sort(members.begin(), members.end());
+    Flat flat;
+    for (const Member& member : members) flat.add(prepared[member.entry]);
     std::size_t size = 1;
     while (size < 2 * members.size()) size <<= 1;
     struct Run {
@@ -459,7 +479,7 @@ OvGcAuditReport OvGcAudit_merge(std::vector<OvGcAuditFile> records,
             continue;
           if (near_number(number, members[m].number, options.relative) &&
               kind_of[j] == kind_of[i] && close.find(i) != close.find(j) &&
-              near(prepared[i], prepared[j], options))
+              near(prepared[i], flat, m, options))
             close.join(i, j);
         }
       }
