@@ -97,7 +97,10 @@ TEST_F(AuditTree, FindsEveryPlantedFindingAndNothingElse) {
       {"findings",
        {"name-reused tree/library/copies.mtl glass ", "transparent tree/library/paints.mtl glass ",
         "name-reused tree/library/paints.mtl glass ", "black tree/library/paints.mtl soot ",
-        "default-name tree/library/paints.mtl Material.001 "}},
+        "default-name tree/library/paints.mtl Material.001 ",
+        "metal-dielectric-texture tree/models/metal.gltf dark_metal ",
+        "needless-blend tree/models/metal.gltf glaze ",
+        "transparent tree/models/metal.gltf ghost "}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.key);
@@ -111,7 +114,7 @@ TEST_F(AuditTree, FindsEveryPlantedFindingAndNothingElse) {
                     (f.contains("error") ? " error" : ""));
   EXPECT_EQ(files, (V{"tree/library/copies.mtl mtl", "tree/library/paints.mtl mtl",
                       "tree/models/broken.fbx fbx error", "tree/models/cube.gltf gltf",
-                      "tree/notes.txt mtl"}));
+                      "tree/models/metal.gltf gltf", "tree/notes.txt mtl"}));
   // The copy of wood.png under another name is what de-duplication would save.
   EXPECT_EQ(report["summary"]["duplicate_texture_bytes"], fs::file_size(dir_ + "/tree/wood.png"));
 }
