@@ -797,8 +797,11 @@ class PbrWriter : Block {
   }
 
  private:
+  /// Whether a map statement carries the texture.
   bool written(P::Texture t) const {
-    return !m_.texture(t).empty() && written_with(m_, P::texture_info(t).extension);
+    bool in_file = false;
+    for (const PbrMap& row : kPbrMaps) in_file = in_file || row.texture == t;
+    return in_file && !m_.texture(t).empty() && written_with(m_, P::texture_info(t).extension);
   }
 
   /// Ke: the emissive factor times KHR_materials_emissive_strength where it is on.
@@ -839,14 +842,19 @@ class PbrWriter : Block {
     const bool finite = std::isfinite(t.offset[0]) && std::isfinite(t.offset[1]) &&
                         std::isfinite(t.transform_scale[0]) && std::isfinite(t.transform_scale[1]);
     unwritten(t.has_transform && !finite, "a transform that is not finite");
-    const std::pair<const char*, const double*> transform[] = {{" -o ", t.offset},
-                                                               {" -s ", t.transform_scale}};
+    // Three values each, the third at its default, as some readers take no fewer.
+    const struct {
+      const char* option;
+      const double* v;
+      const char* third;
+    } transform[] = {{" -o ", t.offset, " 0"}, {" -s ", t.transform_scale, " 1"}};
     if (t.has_transform && finite)
-      for (const auto& [option, v] : transform) {
+      for (const auto& [option, v, third] : transform) {
         out_ << option;
         write_number(out_, v[0]);
         out_.put(' ');
         write_number(out_, v[1]);
+        out_ << third;
       }
     const bool scaled = info.scale && std::isfinite(t.scale) && !(t.scale == 1.0);
     if (scaled) {
