@@ -33,6 +33,8 @@ class Json {
   Json& integer(long value);
   Json& boolean(bool value);
   Json& null();
+  /// A value that is already JSON, written as it is: `value` must be one whole value.
+  Json& raw(std::string_view value);
 
  private:
   void start_value();

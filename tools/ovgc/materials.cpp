@@ -17,8 +17,8 @@ namespace {
 
 const char kUsage[] =
     "usage: ovgc materials [--dump N | --json | --mtl] [--all] [--extract DIR] [-o OUT]\n"
-    "                      [LIMITS] FILE\n"
-    "       ovgc materials --diff [--tolerance T] [--json] [LIMITS] A B\n"
+    "                      [--rule NAME] [--mtl-colors linear|srgb] [LIMITS] FILE\n"
+    "       ovgc materials --diff [--tolerance T] [--json] [--rule NAME] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
     "COLLADA, 3DS, OBJ, PLY, Blender, ...) or of a Wavefront .mtl file, and lists each one as\n"
@@ -33,7 +33,8 @@ const char kUsage[] =
     "default). A material that no mesh uses and that Assimp made up is left out unless --all\n"
     "is given. --extract DIR writes each image the file holds (a .glb's, an FBX's media) once\n"
     "into DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
-    "names any program opens. What was approximated or left out is said on standard error.\n"
+    "names any program opens. " OVGC_TOOL_MODELS_HELP
+    "What was approximated or left out is said on standard error.\n"
     "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
     "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
     "\n"
@@ -48,7 +49,9 @@ const Option kOptions[] = {{"--dump", true, "--level"},
                            {"--import-seconds", true},
                            {"--import-megabytes", true},
                            {"--all", false},
-                           {"--extract", true}};
+                           {"--extract", true},
+                           {"--rule", true},
+                           {"--mtl-colors", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -64,12 +67,13 @@ Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   return refused;
 }
 
-Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+Outcome read_any(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                  const ImportLimits& limits) {
   return read_materials(path, materials, std::numeric_limits<std::size_t>::max(), limits);
 }
 
 Outcome run(const Arguments& parsed) {
+  if (Outcome refused = parse_models(parsed); refused.failed()) return refused;
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
   const std::string* extract = parsed.value("--extract");
@@ -94,7 +98,7 @@ Outcome run(const Arguments& parsed) {
     warn_of_held_images(asset, file);
   }
   Shower shower(show, level, file, held_names(asset));
-  for (const OvGcRGBAMaterial& m : asset.materials)
+  for (const auto& m : asset.materials)
     if (!shower.show(m)) return output_failure();
   return shower.finish() ? read : output_failure();
 }
