@@ -3,6 +3,7 @@
 // and the classic files read as before.
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,28 @@ TEST(MtlPbr, ColoursAreLinearUnlessTheFileIsSrgbEncoded) {
   EXPECT_EQ(classic.materials[0].classic()->get_diffuse_color_rgba().r(), OvGc_srgb_to_linear(0.5));
   EXPECT_NE(write_any(classic.materials[0], nullptr, OvGcMtlColors::SRGB).find("Kd 0.5 0.5 0.5\n"),
             std::string::npos);
+}
+
+// Open3D's hand-written file: the separate roughness and metallic maps and a normal map.
+TEST(MtlPbr, RealFileReadsAsPhysicallyBased) {
+  std::ifstream in(std::string(OVGC_TEST_DATA) + "/mtl/monkey.mtl", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const AnyRead r = read_any(text.str());
+  ASSERT_EQ(r.materials.size(), 1u);
+  ASSERT_TRUE(r.materials[0].pbr());
+  const P& m = *r.materials[0].pbr();
+  const struct {
+    P::Texture texture;
+    const char* uri;
+  } rows[] = {{P::BASE_COLOR_TEXTURE, "albedo.png"},
+              {P::ROUGHNESS_TEXTURE, "roughness.png"},
+              {P::METALLIC_TEXTURE, "metallic.png"},
+              {P::NORMAL_TEXTURE, "normal.png"}};
+  for (const auto& row : rows) EXPECT_EQ(m.texture(row.texture).uri, row.uri);
+  EXPECT_EQ(m.get(P::BASE_COLOR), 1.0);
+  EXPECT_EQ(r.warnings,
+            std::vector<std::string>{"10: 'map_Ka' cannot be held by the material, skipped"});
 }
 
 #ifdef OVGC_TEST_TINYOBJ
