@@ -8,7 +8,6 @@
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
@@ -241,9 +240,10 @@ class Reader {
     material_ = OvGcRGBAMaterial();
     material_.set_name(OvString(name.data(), name.size()));
     if (any_) {
-      pbr_.emplace();
-      pbr_->set_name(material_.get_name());
       is_pbr_ = false;
+      factors_.clear();
+      textures_.clear();
+      extensions_ = 0;
       ke_[0] = ke_[1] = ke_[2] = 0.0;
     }
     open_ = true;
@@ -267,11 +267,17 @@ class Reader {
     for (const auto& [diagnostic, model] : pending_)
       if (model != (is_pbr_ ? Model::CLASSIC : Model::PBR)) report_(diagnostic);
     pending_.clear();
-    if (!is_pbr_) return (*any_)(OvGcAnyMaterial(material_));
-    emissive_of(ke_, *pbr_);
-    const double alpha = pbr_->get(P::BASE_COLOR + 3);
-    pbr_->set_alpha_mode(alpha < P::factor_info(P::BASE_COLOR).max ? P::BLEND : P::OPAQUE);
-    (*any_)(OvGcAnyMaterial(*pbr_));
+    if (!is_pbr_) return (*any_)(OvGcAnyMaterial(std::move(material_)));
+    OvGcPBRMaterial pbr;
+    pbr.set_name(material_.get_name());
+    for (const auto& [factor, value] : factors_) pbr.set(factor, value);
+    for (const auto& [texture, ref] : textures_) pbr.set_texture(texture, ref);
+    for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
+      if ((extensions_ >> e) & 1u) pbr.set_extension(static_cast<P::Extension>(e), true);
+    emissive_of(ke_, pbr);
+    const double alpha = pbr.get(P::BASE_COLOR + 3);
+    pbr.set_alpha_mode(alpha < P::factor_info(P::BASE_COLOR).max ? P::BLEND : P::OPAQUE);
+    (*any_)(OvGcAnyMaterial(std::move(pbr)));
   }
 
   /// The numbers of a statement, up to a comment; false when a word is not a number.
@@ -373,8 +379,8 @@ class Reader {
         warn([&] { return unheld(o, keyword, "a physically based material"); }, Model::PBR);
       }
     }
-    pbr_->set_texture(map.texture, texture);
-    if (info.extension >= 0) pbr_->set_extension(static_cast<P::Extension>(info.extension), true);
+    textures_.emplace_back(map.texture, std::move(texture));
+    extension_on(info.extension);
   }
 
   /// Reads the options and the file name of a map statement; false after an error.
@@ -429,8 +435,16 @@ class Reader {
   /// Sets the factor of `row` from the file's values and switches its extension on.
   void take(const PbrNumber& row, const double* v) {
     const P::FactorInfo& info = P::factor_info(row.factor);
-    for (int k = 0; k < info.components; ++k) pbr_->set(row.factor + k, v[k] * row.scale);
-    if (info.extension >= 0) pbr_->set_extension(static_cast<P::Extension>(info.extension), true);
+    for (int k = 0; k < info.components; ++k) set_factor(row.factor + k, v[k] * row.scale);
+    extension_on(info.extension);
+  }
+
+  /// The block's physically based fields, kept in statement order for its end.
+  void set_factor(std::uint32_t factor, double value) {
+    if (any_) factors_.emplace_back(factor, value);
+  }
+  void extension_on(int extension) {
+    if (extension >= 0) extensions_ |= 1u << extension;
   }
 
   void statement(std::string_view keyword, std::string_view rest) {
@@ -461,8 +475,7 @@ class Reader {
        field->set_rgba)(OvGcRGBAColor(v[0], v[1], v[2], OvGcRGBAColor::RGBA_PARAMETER_MAX_, ""));
       if (field->set_rgba == &OvGcRGBAMaterial::set_diffuse_color_rgba) {
         has_diffuse_ = true;
-        if (any_)
-          for (int k = 0; k < 3; ++k) pbr_->set(P::BASE_COLOR + k, v[k]);
+        for (int k = 0; k < 3; ++k) set_factor(P::BASE_COLOR + k, v[k]);
       }
       if (field->set_rgba == &OvGcRGBAMaterial::set_emissive_color_rgba) std::copy(v, v + 3, ke_);
     } else if (holds<OvString>(held)) {
@@ -477,13 +490,13 @@ class Reader {
       }
       if (one_number(keyword, rest, value)) {
         m.set_transparency(1.0 - value);
-        if (any_) pbr_->set(P::BASE_COLOR + 3, value);
+        set_factor(P::BASE_COLOR + 3, value);
         has_dissolve_ = true;
       }
     } else if (same_letters(keyword, "Tr")) {
       if (one_number(keyword, rest, value) && !has_dissolve_) {
         m.set_transparency(value);
-        if (any_) pbr_->set(P::BASE_COLOR + 3, 1.0 - value);
+        set_factor(P::BASE_COLOR + 3, 1.0 - value);
       }
     } else if (same_letters(keyword, "Ni")) {
       if (!one_number(keyword, rest, value)) return;
@@ -513,7 +526,10 @@ class Reader {
   const bool duplicates_;
   const OvGcMtlColors colors_;
   OvGcRGBAMaterial material_;
-  std::optional<OvGcPBRMaterial> pbr_;  // the block as a physically based material, for `any_`
+  // For `any_`: the block's physically based fields, in statement order.
+  std::vector<std::pair<std::uint32_t, double>> factors_;
+  std::vector<std::pair<P::Texture, OvGcTextureRef>> textures_;
+  std::uint32_t extensions_ = 0;
   bool is_pbr_ = false;  // the block has a statement only the physically based model holds
   double ke_[3] = {0.0, 0.0, 0.0};                         // the block's Ke, decoded
   std::vector<std::pair<OvGcDiagnostic, Model>> pending_;  // the block's, for `any_`
