@@ -69,7 +69,8 @@ void json_color(Json& json, const OvGcRGBAColor& color);
 
 /// Makes a material's "gltf" object: glTF's material object on one line of JSON, as the
 /// glTF writer of the asset library makes it. The module sets it when it is loaded (the
-/// program does not link that library); until then it is null and the object left out.
+/// program does not link that library), which the JSON listing asks for; null where the
+/// module cannot be loaded or has no such writer, and the object is then left out.
 using GltfJson = std::string (*)(const OvGcAnyMaterial& material);
 GltfJson& gltf_json();
 

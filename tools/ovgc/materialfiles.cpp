@@ -175,6 +175,10 @@ Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, in
 Shower::Shower(Show show, int level, const std::string& path, std::vector<std::string> held)
     : show_(show), level_(level), directory_(directory_of(path)), held_(std::move(held)) {
   if (show != Show::JSON) return;
+  // The glTF objects come from the asset library, through the module of the commands
+  // that need it.
+  for (const Command* entry : commands())
+    if (entry->in_module && std::string_view(entry->name) == "materials") loaded(*entry);
   json_.emplace(std::cout);
   json_->object().key("file").text(path);
   json_->key("mtl_colors").text(colors_name()).key("rule").text(models().rule->name);
