@@ -667,6 +667,8 @@ class Block {
   template <class Read>
   void number(const char* keyword, double naive, double stored, const char* what, Read read) {
     if (std::isnan(stored)) return lost([&] { return std::string(what) + " is NaN, not written"; });
+    if (std::isinf(naive))
+      return lost([&] { return std::string(what) + " is infinite, not written"; });
     out_ << keyword << ' ';
     write_read_back(out_, naive, stored, read);
     out_.put('\n');
