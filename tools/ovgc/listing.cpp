@@ -239,8 +239,9 @@ void json_color(Json& json, const OvGcRGBAColor& c) {
 void json_material(Json& json, const OvGcAnyMaterial& any, long index, const std::string& directory,
                    const std::vector<std::string>& held) {
   std::optional<OvGcRGBAMaterial> view;
-  if (any.pbr()) view.emplace(any.as_classic(models().rule));
-  const OvGcRGBAMaterial& m = view ? *view : *any.classic();
+  const OvGcRGBAMaterial* classic = any.classic();
+  if (!classic) classic = &view.emplace(any.as_classic(models().rule));
+  const OvGcRGBAMaterial& m = *classic;
   json.object().key("index").integer(index).key("name").text(m.get_name().view());
   json.key("model").text(any.pbr() ? "physically based" : "classic");
   for (const ColorRow& row : kColors) json_color(json.key(row.label), (m.*row.get)());

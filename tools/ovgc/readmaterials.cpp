@@ -14,7 +14,7 @@ namespace {
 
 /// Keeps a material in the asset's list, whose materials are of either model or, in an
 /// asset library that reads only classic ones, their classic views.
-[[maybe_unused]] void keep(std::vector<OvGcAnyMaterial>& into, OvGcAnyMaterial&& m) {
+[[maybe_unused]] void keep(std::vector<OvGcAnyMaterial>& into, OvGcAnyMaterial& m) {
   into.push_back(std::move(m));
 }
 [[maybe_unused]] void keep(std::vector<OvGcRGBAMaterial>& into, const OvGcAnyMaterial& m) {
@@ -27,7 +27,8 @@ Outcome read_materials(const std::string& path, std::vector<OvGcAnyMaterial>& ma
                        std::size_t most, const ImportLimits& limits) {
   AssetContents asset;
   Outcome read = read_materials(path, asset, most, limits, {});
-  materials.assign(asset.materials.begin(), asset.materials.end());
+  materials.clear();
+  for (auto& m : asset.materials) materials.emplace_back(std::move(m));
   return read;
 }
 
@@ -36,9 +37,9 @@ Outcome read_materials(const std::string& path, AssetContents& asset, std::size_
                        [[maybe_unused]] const AssetOptions& options) {
   if (path == "-" || ovgc::text::same_letters(ovgc::text::extension(path), "mtl")) {
     std::vector<OvGcAnyMaterial> read;
-    const Outcome outcome = read_mtl(path, read, most);
+    Outcome outcome = read_mtl(path, read, most);
     asset.materials.clear();
-    for (OvGcAnyMaterial& m : read) keep(asset.materials, std::move(m));
+    for (OvGcAnyMaterial& m : read) keep(asset.materials, m);
     return outcome;
   }
 #ifdef OVGC_HAVE_ASSETS
