@@ -70,7 +70,7 @@ enum class OvGcMtlColors { LINEAR, SRGB };
 
 /// How a material file is read and written.
 struct OvGcMtlOptions {
-  OvGcMtlColors colors = OvGcMtlColors::LINEAR;
+  OvGcMtlColors colors = OvGcMtlColors::LINEAR;  ///< how the file's colours are encoded
 };
 
 /// Receives each material, of either model, as the reader completes it.
