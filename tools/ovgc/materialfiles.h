@@ -73,13 +73,14 @@ Outcome read_mtl(const std::string& path, std::vector<OvGcAnyMaterial>& material
 Outcome parse_models(const Arguments& parsed);
 
 /// The paragraph of a command's help that says what --rule and --mtl-colors do.
-#define OVGC_TOOL_MODELS_HELP                                                                  \
-  "--rule NAME chooses the conversion between the classic and the physically based model\n"    \
-  "wherever one is shown or written as the other: default, blender (Blender's OBJ importer\n"  \
-  "and exporter) or three (three.js's loaders and exporter); docs/assets.md gives each\n"      \
-  "one's formulas. --mtl-colors linear|srgb says how a material file's colours are encoded:\n" \
-  "linear by default, as the material holds them; srgb for files of tools that write sRGB\n"   \
-  "values, which are decoded on reading and encoded on writing.\n"
+#define OVGC_TOOL_MODELS_HELP                                                                 \
+  "--rule NAME chooses the conversion between the classic and the physically based model\n"   \
+  "wherever a material is shown or written as the other: default, blender (Blender's OBJ\n"   \
+  "importer and exporter) or three (three.js's loaders and exporter); docs/assets.md gives\n" \
+  "their formulas. --mtl-colors linear|srgb says how the colours of material files are\n"     \
+  "encoded: linear by default, as a material holds them; srgb for the files of tools that\n"  \
+  "write sRGB values, decoded on reading and encoded on writing. A written material file\n"   \
+  "and the JSON say which.\n"
 
 #ifdef OVGC_HAVE_ASSETS
 /// The materials of an asset file, read by the isolated importer with `options`, and the

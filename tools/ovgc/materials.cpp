@@ -33,10 +33,10 @@ const char kUsage[] =
     "default). A material that no mesh uses and that Assimp made up is left out unless --all\n"
     "is given. --extract DIR writes each image the file holds (a .glb's, an FBX's media) once\n"
     "into DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
-    "names any program opens. " OVGC_TOOL_MODELS_HELP
-    "What was approximated or left out is said on standard error.\n"
+    "names any program opens. What was approximated or left out is said on standard error.\n"
     "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
     "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
+    "\n" OVGC_TOOL_MODELS_HELP
     "\n"
     "example: ovgc materials scene.gltf\n"
     "         ovgc materials --mtl scene.gltf -o scene.mtl\n";

@@ -27,12 +27,11 @@ const char kUsage[] =
     "materials only one file has; exit status 1 when anything differs. A block with the\n"
     "physically based statements (Pr, Pm, Ps, Pc, Pcr, aniso, anisor, map_Pr, map_Pm,\n"
     "map_Ps, norm) is a physically based material, listed by its own fields and written\n"
-    "back with them. " OVGC_TOOL_MODELS_HELP
-    "Diagnostics go to\n"
-    "standard error with their line numbers, a few of each kind (--verbose: all); a file with\n"
-    "errors before its first newmtl is not a material library and is refused (ovgc materials\n"
-    "reads OBJ files). The exit status is 2 when a line was malformed, 3 when the file cannot\n"
-    "be read.\n"
+    "back with them. Diagnostics go to standard error with their line numbers, a few of\n"
+    "each kind (--verbose: all); a file with errors before its first newmtl is not a\n"
+    "material library and is refused (ovgc materials reads OBJ files). The exit status is 2\n"
+    "when a line was malformed, 3 when the file cannot be read.\n"
+    "\n" OVGC_TOOL_MODELS_HELP
     "\n"
     "example: ovgc mtl scene.mtl\n"
     "         ovgc mtl --write -o clean.mtl scene.mtl\n";
