@@ -77,6 +77,8 @@ const struct {
     {"Kd 0.1 0.2 0.3", P::BASE_COLOR + 2, 0.3, -1},
     {"d 0.4", P::BASE_COLOR + 3, 0.4, -1},
     {"Tr 0.25", P::BASE_COLOR + 3, 0.75, -1},
+    {"d 0.5\nTr 0.25", P::BASE_COLOR + 3, 0.5, -1},  // d wins, in either order
+    {"Pm 0", P::BASE_COLOR + 1, 1.0, -1},            // no Kd: glTF's white
     {"Ke 0.5 0.25 0", P::EMISSIVE + 1, 0.25, -1},
     {"Ke 4 2 0", P::EMISSIVE_STRENGTH_FACTOR, 4.0, P::EMISSIVE_STRENGTH},
     {"Ke 4 2 0", P::EMISSIVE + 1, 0.5, P::EMISSIVE_STRENGTH},

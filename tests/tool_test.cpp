@@ -1313,6 +1313,24 @@ TEST(Tool, ShowsPhysicallyBasedMaterials) {
   remove_directory(dir);
 }
 
+// Each material of a JSON listing carries its glTF object, a classic one's by the rule.
+TEST(Tool, JsonListingCarriesTheGltfObject) {
+  const std::string data = OVGC_TEST_DATA;
+  const Outcome pbr = run("mtl --json '" + data + "/mtl/pbr.mtl'");
+  if (pbr.out.find("\"gltf\": ") == std::string::npos)
+    GTEST_SKIP() << "this ovgc has no glTF writer (the asset library)";
+  EXPECT_NE(pbr.out.find("\"roughnessFactor\": 0.25"), std::string::npos) << pbr.out;
+  EXPECT_NE(pbr.out.find("\"normalTexture\": {\"uri\": \"normal.png\", \"scale\": 0.5}"),
+            std::string::npos)
+      << pbr.out;
+  EXPECT_NE(pbr.out.find("\"alphaMode\": \"BLEND\""), std::string::npos) << pbr.out;
+  const std::string cornell = "'" + data + "/mtl/CornellBox-Original.mtl'";
+  const Outcome classic = run("mtl --json " + cornell);
+  EXPECT_NE(classic.out.find("\"baseColorFactor\": [0.63, 0.065, 0.05, 1]"), std::string::npos)
+      << classic.out;
+  EXPECT_NE(run("mtl --json --rule blender " + cornell).out, classic.out);
+}
+
 TEST(Tool, DiffsPairMaterialsByName) {
   const std::string dir =
       make_directory("pairs", {{"a.mtl",
