@@ -33,7 +33,7 @@ class Json {
   Json& integer(long value);
   Json& boolean(bool value);
   Json& null();
-  /// A value that is already JSON, written as it is: `value` must be one whole value.
+  /// A value that is JSON text already, written as it is, on one line.
   Json& raw(std::string_view value);
 
  private:
