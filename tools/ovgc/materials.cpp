@@ -92,10 +92,14 @@ Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
       inputs.emplace_back(texture.path, "a texture of the file read");
   if (Outcome refused = refuse_input_as_output("--gltf", out, inputs); refused.failed())
     return refused;
+  // A classic material by the rule asked for.
+  std::vector<OvGcAnyMaterial> pbr;
+  pbr.reserve(asset.materials.size());
+  for (const OvGcAnyMaterial& m : asset.materials) pbr.emplace_back(m.as_pbr(models().rule));
   Status worst = DONE;
   Diagnostics said(file);
   const bool written =
-      OvGcGltf_write_file(out, asset.materials, asset.images, [&](const OvGcAssetDiagnostic& d) {
+      OvGcGltf_write_file(out, pbr, asset.images, [&](const OvGcAssetDiagnostic& d) {
         const bool error = d.kind == OvGcAssetDiagnostic::ERROR;
         said.say(d, (d.material >= 0 ? material_place(file, d.material, d.name) : out) +
                         (error ? ": error: " : ": warning: ") + d.message);
