@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <ovgcmtl.h>
 #include <ovgcpbrmaterial.h>
 
 #include "ovgcaudit_export.h"
@@ -57,9 +58,11 @@ struct OvGcAuditFile {
 
 /// How files are read and records merged.
 struct OvGcAuditOptions {
-  double near = 2.0;          ///< the largest ΔE 2000 of colours of near duplicates
-  double relative = 0.02;     ///< the largest difference of their numbers, relative to the larger
-  bool by_name = false;       ///< exact duplicates also have equal names
+  double near = 2.0;       ///< the largest ΔE 2000 of colours of near duplicates
+  double relative = 0.02;  ///< the largest difference of their numbers, relative to the larger
+  bool by_name = false;
+  /// How the colours of material files are encoded (docs/mtl.md).
+  OvGcMtlColors mtl_colors = OvGcMtlColors::LINEAR;  ///< exact duplicates also have equal names
   int thumbnail_size = 0;     ///< the side of each material's picture; 0 for none
   double import_seconds = 0;  ///< the isolated importer's time limit per file; 0: its default
 };

@@ -504,9 +504,11 @@ bool OvGcAudit_record_from_json(std::string_view text, OvGcAuditFile& record, st
 
 std::string OvGcAudit_report_json(const OvGcAuditReport& report) {
   Json json = Json::object();
-  json["options"] = {{"near", report.options.near},
-                     {"relative", report.options.relative},
-                     {"by_name", report.options.by_name}};
+  json["options"] = {
+      {"near", report.options.near},
+      {"relative", report.options.relative},
+      {"by_name", report.options.by_name},
+      {"mtl_colors", report.options.mtl_colors == OvGcMtlColors::SRGB ? "srgb" : "linear"}};
   Json files = Json::array();
   for (const OvGcAuditFile& f : report.files) {
     Json entry = {{"path", f.path}, {"format", f.format}};

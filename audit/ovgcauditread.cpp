@@ -323,11 +323,15 @@ OvGcAuditFile OvGcAudit_read(const std::string& path, const OvGcAuditOptions& op
   if (record.format == "mtl") {
     std::ifstream in(path, std::ios::binary);
     bool failed = !in;
-    for (auto& m : OvGcMtl_read(in, [&](const OvGcDiagnostic& d) {
-           if (d.kind == OvGcDiagnostic::ERROR && d.cause == OvGcDiagnostic::UNREADABLE)
-             failed = true;
-         }))
-      materials.emplace_back(std::move(m));
+    OvGcMtlOptions mtl;
+    mtl.colors = options.mtl_colors;
+    materials = OvGcMtl_read_any(
+        in,
+        [&](const OvGcDiagnostic& d) {
+          if (d.kind == OvGcDiagnostic::ERROR && d.cause == OvGcDiagnostic::UNREADABLE)
+            failed = true;
+        },
+        mtl);
     if (failed) {
       record.error = "cannot be read";
       return record;

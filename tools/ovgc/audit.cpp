@@ -20,6 +20,7 @@
 #include <ovgcaudit.h>
 
 #include "command.h"
+#include "listing.h"
 #include "materialfiles.h"
 #include "notation.h"
 #include "output.h"
@@ -30,7 +31,7 @@ namespace {
 
 const char kUsage[] =
     "usage: ovgc audit [--near D] [--relative R] [--by-name] [--jobs N] [--json OUT]\n"
-    "                  [--html OUT] [--import-seconds S] PATH...\n"
+    "                  [--html OUT] [--import-seconds S] [--mtl-colors linear|srgb] PATH...\n"
     "\n"
     "Reads every material of every asset and material file under each PATH (directories\n"
     "walked recursively, each entered once however links lead back; files recognised by\n"
@@ -43,14 +44,15 @@ const char kUsage[] =
     "(docs/audit.md), --html OUT as one page with the materials' pictures. Files are read by\n"
     "N threads (--jobs, the machine's cores by default), assets by the isolated importer\n"
     "(--import-seconds S for each); a progress line shows on a terminal unless --quiet.\n"
-    "Exit status: 2 for a bad option, 3 when an output cannot be written.\n"
+    "--mtl-colors srgb reads the colours of material files as sRGB encoded (linear by\n"
+    "default). Exit status: 2 for a bad option, 3 when an output cannot be written.\n"
     "\n"
     "example: ovgc audit assets/ --html audit.html\n"
     "         ovgc audit --jobs 4 --json audit.json models/ materials/\n";
 
-const Option kOptions[] = {{"--near", true},          {"--relative", true}, {"--by-name", false},
-                           {"--jobs", true},          {"--json", true},     {"--html", true},
-                           {"--import-seconds", true}};
+const Option kOptions[] = {{"--near", true},           {"--relative", true},  {"--by-name", false},
+                           {"--jobs", true},           {"--json", true},      {"--html", true},
+                           {"--import-seconds", true}, {"--mtl-colors", true}};
 
 Outcome parse_positive(const Arguments& parsed, const char* name, double& value, bool zero) {
   const std::string* given = parsed.value(name);
@@ -137,6 +139,8 @@ bool summarise(const OvGcAuditReport& report, long skipped) {
 Outcome run(const Arguments& parsed) {
   OvGcAuditOptions options;
   options.by_name = parsed.has("--by-name");
+  if (Outcome refused = parse_models(parsed); refused.failed()) return refused;
+  options.mtl_colors = models().srgb_files ? OvGcMtlColors::SRGB : OvGcMtlColors::LINEAR;
   for (Outcome refused :
        {parse_positive(parsed, "--near", options.near, false),
         parse_positive(parsed, "--relative", options.relative, true),
