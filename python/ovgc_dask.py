@@ -15,30 +15,30 @@ import sys
 import ovgc
 
 
-def read(path, import_seconds=0.0):
+def read(path, import_seconds=0.0, mtl_colors="linear"):
     """The first step on a worker: the record of one file, as JSON text."""
-    return ovgc.audit_read(path, import_seconds=import_seconds)
+    return ovgc.audit_read(path, import_seconds=import_seconds, mtl_colors=mtl_colors)
 
 
-def merge(parts, near=2.0, relative=0.02, by_name=False):
+def merge(parts, **options):
     """The second step on a worker: every partition's records merged into the report."""
-    return ovgc.audit_merge([record for part in parts for record in part], near=near,
-                            relative=relative, by_name=by_name)
+    return ovgc.audit_merge([record for part in parts for record in part], **options)
 
 
-def audit(paths, client, near=2.0, relative=0.02, by_name=False, import_seconds=0.0):
+def audit(paths, client, near=2.0, relative=0.02, by_name=False, import_seconds=0.0,
+          mtl_colors="linear"):
     """The report of the files under `paths`, as JSON text, computed on `client`'s cluster."""
     import dask.bag
 
+    options = {"near": near, "relative": relative, "by_name": by_name, "mtl_colors": mtl_colors}
     files = ovgc.audit_walk(list(paths))
     if not files:
-        return ovgc.audit_merge([], near=near, relative=relative, by_name=by_name)
+        return ovgc.audit_merge([], **options)
     bag = dask.bag.from_sequence(files, npartitions=len(files))
-    records = bag.map(read, import_seconds=import_seconds)
+    records = bag.map(read, import_seconds=import_seconds, mtl_colors=mtl_colors)
     # One aggregation over every partition: the merge is not associative on its own output.
-    report = records.reduction(
-        list, functools.partial(merge, near=near, relative=relative, by_name=by_name),
-        split_every=len(files) + 1)
+    report = records.reduction(list, functools.partial(merge, **options),
+                               split_every=len(files) + 1)
     return client.compute(report).result()
 
 
@@ -51,13 +51,14 @@ def main(argv=None):
     parser.add_argument("--relative", type=float, default=0.02)
     parser.add_argument("--by-name", action="store_true")
     parser.add_argument("--import-seconds", type=float, default=0.0)
+    parser.add_argument("--mtl-colors", choices=("linear", "srgb"), default="linear")
     args = parser.parse_args(argv)
     import distributed
 
     with (distributed.Client(args.scheduler) if args.scheduler else
           distributed.Client(distributed.LocalCluster(threads_per_worker=1))) as client:
         report = audit(args.paths, client, args.near, args.relative, args.by_name,
-                       args.import_seconds)
+                       args.import_seconds, args.mtl_colors)
     if args.json:
         with open(args.json + ".part", "w", encoding="utf-8", newline="") as out:
             out.write(report)
