@@ -36,10 +36,75 @@ struct OvGcImage {
   }
 };
 
+/// The light around a physically shaded sphere: an equirectangular image of linear RGB
+/// radiance (its middle column straight ahead of the viewer, its top row straight up),
+/// prefiltered once as it is made: its diffuse light as spherical harmonics, its
+/// reflections for six roughnesses from 0 to 1 by GGX importance sampling (the split sum;
+/// the table of its second half is computed once a process). Immutable, so one serves
+/// any number of threads.
+class OVGCPREVIEW_API OvGcEnvironment {
+ public:
+  /// The studio the library makes itself: a dim floor, a brighter ceiling fading into it
+  /// at the horizon, a large softbox at the upper left in front, a strip light at the right
+  /// and one above behind the sphere. Made at the first call and kept; null only when
+  /// memory runs out.
+  static std::shared_ptr<const OvGcEnvironment> studio() noexcept;
+  /// From `width` × `height` linear RGB triples, row by row from the top; a NaN or
+  /// negative value counts as 0, an infinite one as the largest float. Null when a side is
+  /// not in [1, 16384] or memory runs out.
+  static std::shared_ptr<const OvGcEnvironment> from_pixels(const float* rgb, int width,
+                                                            int height) noexcept;
+  /// Reads a Radiance HDR (.hdr) file through stb_image. Null, with `problem` set, when it
+  /// cannot be read or is not such an image.
+  static std::shared_ptr<const OvGcEnvironment> read_hdr(const std::string& path,
+                                                         std::string& problem) noexcept;
+  struct Maps;  ///< the prefiltered maps, as the renderer reads them
+  explicit OvGcEnvironment(std::unique_ptr<Maps> maps) noexcept;
+  ~OvGcEnvironment();
+  const Maps& maps() const { return *maps_; }
+
+ private:
+  std::unique_ptr<Maps> maps_;
+};
+
+/// How a sphere is shaded.
+enum class OvGcShading {
+  PHYSICAL,  ///< the glTF BRDF under the environment and the key light, tone mapped
+  CLASSIC,   ///< the classic material's Blinn-Phong equation, as OvGcPreview_render_sphere says
+};
+
+/// The curve that brings physically shaded light into the displayable range.
+enum class OvGcToneMap {
+  NEUTRAL,  ///< Khronos PBR Neutral
+  ACES,     ///< the ACES filmic fit (Hill's, of the reference and output transforms)
+  NONE,     ///< clamped
+};
+
+/// What fills the picture around the sphere, and what a transparent sphere shows through.
+enum class OvGcBackdrop {
+  /// The checkerboard behind a material that is transparent by its alpha, the environment
+  /// behind one that transmits light, else GREY.
+  AUTO,
+  CHECKER,  ///< light and dark grey squares
+  GREY,         ///< a neutral grey
+  NONE,         ///< nothing: alpha 0 around the sphere
+  ENVIRONMENT,  ///< the environment as a lens of about 53° sees it (PHYSICAL shading)
+};
+
+/// Brings the linear `rgb`, multiplied by 2^`exposure`, into [0, 1] with `curve`.
+OVGCPREVIEW_API void OvGcPreview_tone_map(OvGcToneMap curve, double exposure,
+                                          double rgb[3]) noexcept;
+
 /// The light of a sphere preview, and where its textures are found.
 struct OvGcPreviewScene {
   double light = 1;       ///< the white directional light from the upper left of the viewer
-  double ambient = 0.2;   ///< the white ambient light
+  double ambient = 0.2;   ///< the white ambient light of CLASSIC shading
+  OvGcShading shading = OvGcShading::PHYSICAL;
+  /// The light around a PHYSICAL sphere; null: OvGcEnvironment::studio().
+  std::shared_ptr<const OvGcEnvironment> environment;
+  OvGcToneMap tone_map = OvGcToneMap::NEUTRAL;  ///< of PHYSICAL shading
+  double exposure = 0;                          ///< in stops, of PHYSICAL shading
+  OvGcBackdrop backdrop = OvGcBackdrop::AUTO;
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
   /// The bytes of the image file that a texture name stands for when an asset holds the
   /// image itself, or an empty view when the name is a file's; read during the call that
@@ -144,6 +209,13 @@ OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int
                                                OvGcImage& image, OvGcDiagnostic& problem,
                                                const OvGcPreviewScene& scene,
                                                OvGcTextureCache& textures) noexcept;
+
+/// Writes `image` to `path` as an 8-bit RGBA PNG, through a hidden file beside it renamed
+/// over it when complete (a device or a FIFO is written directly). False, with `problem`
+/// naming the file and the reason, when the image is empty or not its size, or the file
+/// cannot be written; the file is then as it was.
+OVGCPREVIEW_API bool OvGcPreview_save_png(const OvGcImage& image, const std::string& path,
+                                          std::string& problem) noexcept;
 
 /// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
 /// colours are, its alpha blended over the same checkerboard (its name is not drawn).
