@@ -41,11 +41,18 @@ struct OvGcTextureRef {
   int transform_tex_coord = -1;  ///< the transform's own set, or -1 for none
 
   bool empty() const { return uri.empty(); }
+  /// Equal in every field, numbers exactly (a NaN is never equal).
+  bool operator==(const OvGcTextureRef& o) const {
+    return uri == o.uri && mime_type == o.mime_type && tex_coord == o.tex_coord &&
+           scale == o.scale && mag_filter == o.mag_filter && min_filter == o.min_filter &&
+           wrap_s == o.wrap_s && wrap_t == o.wrap_t && has_transform == o.has_transform &&
+           offset[0] == o.offset[0] && offset[1] == o.offset[1] && rotation == o.rotation &&
+           transform_scale[0] == o.transform_scale[0] &&
+           transform_scale[1] == o.transform_scale[1] &&
+           transform_tex_coord == o.transform_tex_coord;
+  }
+  bool operator!=(const OvGcTextureRef& o) const { return !(*this == o); }
 };
-
-/// Equal in every field (numbers exactly, a NaN never equal).
-OVGC_API bool operator==(const OvGcTextureRef& a, const OvGcTextureRef& b);
-inline bool operator!=(const OvGcTextureRef& a, const OvGcTextureRef& b) { return !(a == b); }
 
 /// A physically based material: glTF 2.0's metallic-roughness model and its Khronos
 /// material extensions. Its numbers and textures are held in two tables, indexed by
@@ -88,31 +95,31 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
   /// The numbers: one a scalar, or the first of a colour's components (the components
   /// follow it, so BASE_COLOR + 3 is the base colour's alpha).
   enum Factor : std::uint32_t {
-    BASE_COLOR = 0,                    ///< baseColorFactor, RGBA
-    METALLIC = 4,                      ///< metallicFactor
-    ROUGHNESS,                         ///< roughnessFactor
-    EMISSIVE,                          ///< emissiveFactor, RGB
-    ALPHA_CUTOFF = 9,                  ///< alphaCutoff
-    EMISSIVE_STRENGTH_FACTOR,          ///< emissiveStrength
-    IOR_FACTOR,                        ///< ior
-    SPECULAR_FACTOR,                   ///< specularFactor
-    SPECULAR_COLOR,                    ///< specularColorFactor, RGB
-    CLEARCOAT_FACTOR = 16,             ///< clearcoatFactor
-    CLEARCOAT_ROUGHNESS,               ///< clearcoatRoughnessFactor
-    SHEEN_COLOR,                       ///< sheenColorFactor, RGB
-    SHEEN_ROUGHNESS = 21,              ///< sheenRoughnessFactor
-    TRANSMISSION_FACTOR,               ///< transmissionFactor
-    THICKNESS,                         ///< thicknessFactor
-    ATTENUATION_DISTANCE,              ///< attenuationDistance; infinite where not given
-    ATTENUATION_COLOR,                 ///< attenuationColor, RGB
-    IRIDESCENCE_FACTOR = 28,           ///< iridescenceFactor
-    IRIDESCENCE_IOR,                   ///< iridescenceIor
-    IRIDESCENCE_THICKNESS_MIN,         ///< iridescenceThicknessMinimum
-    IRIDESCENCE_THICKNESS_MAX,         ///< iridescenceThicknessMaximum
-    ANISOTROPY_STRENGTH,               ///< anisotropyStrength
-    ANISOTROPY_ROTATION,               ///< anisotropyRotation, radians
-    DISPERSION_FACTOR,                 ///< dispersion
-    FACTOR_COUNT                       ///< the number of numbers, components counted
+    BASE_COLOR = 0,             ///< baseColorFactor, RGBA
+    METALLIC = 4,               ///< metallicFactor
+    ROUGHNESS,                  ///< roughnessFactor
+    EMISSIVE,                   ///< emissiveFactor, RGB
+    ALPHA_CUTOFF = 9,           ///< alphaCutoff
+    EMISSIVE_STRENGTH_FACTOR,   ///< emissiveStrength
+    IOR_FACTOR,                 ///< ior
+    SPECULAR_FACTOR,            ///< specularFactor
+    SPECULAR_COLOR,             ///< specularColorFactor, RGB
+    CLEARCOAT_FACTOR = 16,      ///< clearcoatFactor
+    CLEARCOAT_ROUGHNESS,        ///< clearcoatRoughnessFactor
+    SHEEN_COLOR,                ///< sheenColorFactor, RGB
+    SHEEN_ROUGHNESS = 21,       ///< sheenRoughnessFactor
+    TRANSMISSION_FACTOR,        ///< transmissionFactor
+    THICKNESS,                  ///< thicknessFactor
+    ATTENUATION_DISTANCE,       ///< attenuationDistance; infinite where not given
+    ATTENUATION_COLOR,          ///< attenuationColor, RGB
+    IRIDESCENCE_FACTOR = 28,    ///< iridescenceFactor
+    IRIDESCENCE_IOR,            ///< iridescenceIor
+    IRIDESCENCE_THICKNESS_MIN,  ///< iridescenceThicknessMinimum
+    IRIDESCENCE_THICKNESS_MAX,  ///< iridescenceThicknessMaximum
+    ANISOTROPY_STRENGTH,        ///< anisotropyStrength
+    ANISOTROPY_ROTATION,        ///< anisotropyRotation, radians
+    DISPERSION_FACTOR,          ///< dispersion
+    FACTOR_COUNT                ///< the number of numbers, components counted
   };
 
   /// The textures. METALLIC_TEXTURE and ROUGHNESS_TEXTURE are the separate maps of a
@@ -142,29 +149,34 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
 
   /// What a number is: its names, where glTF puts it, its default and its range.
   struct FactorInfo {
-    const char* name;     ///< the C++ and Python name, "metallic_factor"
-    const char* gltf;     ///< its key in glTF, "metallicFactor"
-    int extension;        ///< its Extension, or -1 for the core material
-    int components;       ///< 1, 3 or 4
-    double fallback[4];   ///< glTF's default
-    double min;           ///< the range the setter clamps into
+    const char* name;    ///< the C++ and Python name, "metallic_factor"
+    const char* gltf;    ///< its key in glTF, "metallicFactor"
+    int extension;       ///< its Extension, or -1 for the core material
+    bool in_pbr;         ///< in the core material's "pbrMetallicRoughness" object
+    int components;      ///< 1, 3 or 4
+    double fallback[4];  ///< glTF's default
+    double min;          ///< the range the setter clamps into
     double max;
   };
   /// What a texture is: its names, where glTF puts it and how its texels are encoded.
   struct TextureInfo {
-    const char* name;  ///< "base_color_texture"
-    const char* gltf;  ///< "baseColorTexture"; null for the material file's own maps
-    int extension;     ///< its Extension, or -1 for the core material
-    bool srgb;         ///< colour texels, sRGB encoded; data (linear) otherwise
-    const char* scale; ///< the key of its scale ("scale", "strength"), or null
+    const char* name;   ///< "base_color_texture"
+    const char* gltf;   ///< "baseColorTexture"; null for the material file's own maps
+    int extension;      ///< its Extension, or -1 for the core material
+    bool in_pbr;        ///< in the core material's "pbrMetallicRoughness" object
+    bool srgb;          ///< colour texels, sRGB encoded; data (linear) otherwise
+    const char* scale;  ///< the key of its scale ("scale", "strength"), or null
   };
 
-  static const FactorInfo& factor_info(Factor f);
-  static const TextureInfo& texture_info(Texture t);
+  /// The factor that `f` starts or is a component of; FACTOR_COUNT and beyond give the last.
+  static const FactorInfo& factor_info(std::uint32_t f);
+  static const TextureInfo& texture_info(std::uint32_t t);
   /// The extension's name in glTF, "KHR_materials_clearcoat".
   static const char* extension_name(Extension e);
-  /// The factor that starts at `name` (either the C++ or the glTF name), or FACTOR_COUNT.
+  /// The factor named `name` (its C++ or its glTF name), or FACTOR_COUNT.
   static Factor find_factor(const char* name);
+  /// The first factor of each number in order, ending with FACTOR_COUNT.
+  static const Factor* factors();
 
   /// Named "OvGcPBRMaterial_default", every field at glTF's default, no extension.
   OvGcPBRMaterial();
@@ -201,7 +213,7 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
   ///@}
   ///@{
   /// A texture.
-  const OvGcTextureRef& texture(Texture t) const { return textures_[t < TEXTURE_COUNT ? t : 0]; }
+  const OvGcTextureRef& texture(Texture t) const { return textures_[t < TEXTURE_COUNT ? t : 0u]; }
   void set_texture(Texture t, const OvGcTextureRef& texture);
   ///@}
   ///@{

@@ -7,6 +7,7 @@
 #include "ovgccolorops.h"
 #include "ovgcmaterialdiff.h"
 #include "ovgcmaterialfields.h"
+#include "ovgcpbrfields.h"
 #include "ovgcrgbamaterial_i.h"
 #include "ovgcutil.h"
 
@@ -152,6 +153,13 @@ OVGC_FLATTEN bool OvGcMaterial::is_equal_to(const OvGcMaterial& other, double to
 
 bool OvGc_material_differences(const OvGcMaterial& a, const OvGcMaterial& b, double tolerance,
                                const std::function<void(const char* label)>& differs) {
+  const OvGcPBRMaterial* x = OvGcPBRMaterial::cast(&a);
+  const OvGcPBRMaterial* y = OvGcPBRMaterial::cast(&b);
+  if (x && y)
+    return ovgc::pbr::differences(*x, *y, tolerance, [&](const char* label) {
+      if (differs) differs(label);
+      return true;
+    });
   bool equal = true;
   compare_fields(a, b, tolerance, [&](const char* label, bool same) {
     if (!same) {
