@@ -25,8 +25,28 @@ Vec uv_to_direction(double u, double v) {
   return {std::sin(theta) * std::sin(phi), std::cos(theta), -std::sin(theta) * std::cos(phi)};
 }
 
+void Map::find_poles() {
+  const auto mean = [this](int y) {
+    Vec sum;
+    for (int x = 0; x < width; ++x) {
+      const float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      sum = sum + Vec{p[0], p[1], p[2]};
+    }
+    return sum * (1.0 / width);
+  };
+  north = mean(0);
+  south = mean(height - 1);
+}
+
 Vec Map::at(double u, double v) const {
-  const double fx = u * width - 0.5, fy = std::clamp(v * height - 0.5, 0.0, height - 1.0);
+  const double row = v * height - 0.5;
+  if (row < 0 || row > height - 1) {
+    const bool top = row < 0;
+    const double t = top ? v * height * 2 : (1 - v) * height * 2;  // 0 at the pole
+    const Vec edge = at(u, top ? 0.5 / height : 1 - 0.5 / height);
+    return (top ? north : south) * (1 - t) + edge * t;
+  }
+  const double fx = u * width - 0.5, fy = row;
   const double x0 = std::floor(fx), y0 = std::floor(fy);
   const double tx = fx - x0, ty = fy - y0;
   const int wrap = static_cast<int>(x0) % width;
@@ -56,6 +76,7 @@ Map Map::half() const {
         out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
             static_cast<float>(sum / (sx * sy));
       }
+  out.find_poles();
   return out;
 }
 
@@ -91,6 +112,7 @@ constexpr int kWidest = 512;
 
 std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
   auto maps = std::make_unique<OvGcEnvironment::Maps>();
+  image.find_poles();
   while (image.width > kWidest) image = image.half();
   // The image's own chain of halvings, which rough reflections read from.
   std::vector<Map> chain{std::move(image)};
@@ -98,11 +120,12 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
   const Map& top = chain.front();
   const double texel_angle = 4 * M_PI / (static_cast<double>(top.width) * top.height);
   maps->levels[0] = top;
-  constexpr unsigned kSamples = 96;
   for (int k = 1; k < kLevels; ++k) {
     const double roughness = k / double(kLevels - 1), alpha = roughness * roughness;
+    // Rougher lobes are wider: fewer texels, more samples.
+    const unsigned kSamples = 64u * static_cast<unsigned>(k + 1);
     Map& level = maps->levels[k];
-    level.width = std::max(16, std::min(top.width, 256 >> (k - 1)));
+    level.width = std::max(32, std::min(top.width, 128 >> (k - 1)));
     level.height = std::max(8, level.width / 2);
     level.rgb.resize(static_cast<std::size_t>(level.width) * level.height * 3);
     for (int y = 0; y < level.height; ++y) {
@@ -121,8 +144,8 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
           // Filtered importance sampling: read the halving whose texels are as large as
           // the sample's share of the lobe.
           const double pdf = ggx(nh, alpha) / 4;
-          const double lod = std::clamp(
-              0.5 * std::log2(1 / (kSamples * pdf * texel_angle)) + 1, 0.0, chain.size() - 1.0);
+          const double lod = std::clamp(0.5 * std::log2(1 / (kSamples * pdf * texel_angle)) + 1,
+                                        0.0, chain.size() - 1.0);
           const int l0 = static_cast<int>(lod);
           const int l1 = std::min(l0 + 1, static_cast<int>(chain.size()) - 1);
           double u, v;
@@ -138,6 +161,7 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
         out[2] = static_cast<float>(mean.z);
       }
     }
+    level.find_poles();
   }
   // Irradiance as nine spherical harmonics of a small halving, its texels weighed by
   // their solid angle, the weights scaled to sum to the sphere's.
@@ -188,9 +212,9 @@ Vec studio_light(Vec d) {
     Vec at;
     double inner, outer, power;
   } boxes[] = {
-      {normalized({-0.7, 0.65, 0.55}), 0.955, 0.93, 9.0},   // key, upper left in front
-      {normalized({0.95, 0.15, -0.1}), 0.985, 0.96, 4.0},   // strip at the right
-      {normalized({0.1, 0.8, -0.6}), 0.975, 0.95, 5.0},     // above, behind
+      {normalized({-0.7, 0.65, 0.55}), 0.955, 0.93, 9.0},  // key, upper left in front
+      {normalized({0.95, 0.15, -0.1}), 0.985, 0.96, 4.0},  // strip at the right
+      {normalized({0.1, 0.8, -0.6}), 0.975, 0.95, 5.0},    // above, behind
   };
   for (const auto& box : boxes)
     light = light + Vec{1, 1, 1} * (box.power * smooth(box.outer, box.inner, dot(d, box.at)));
@@ -243,7 +267,8 @@ const SplitSum& SplitSum::instance() {
 void SplitSum::at(double nv, double roughness, double& a, double& b, double& sheen) const {
   const double fi = std::clamp(nv, 0.0, 1.0) * (kSide - 1);
   const double fj = std::clamp(roughness, 0.0, 1.0) * (kSide - 1);
-  const int i0 = std::min(static_cast<int>(fi), kSide - 2), j0 = std::min(static_cast<int>(fj), kSide - 2);
+  const int i0 = std::min(static_cast<int>(fi), kSide - 2),
+            j0 = std::min(static_cast<int>(fj), kSide - 2);
   const double ti = fi - i0, tj = fj - j0;
   double out[3];
   for (int c = 0; c < 3; ++c)
@@ -303,8 +328,8 @@ std::shared_ptr<const OvGcEnvironment> OvGcEnvironment::studio() noexcept {
       image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
       for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-          const Vec light = ovgc::shade::studio_light(ovgc::shade::uv_to_direction(
-              (x + 0.5) / image.width, (y + 0.5) / image.height));
+          const Vec light = ovgc::shade::studio_light(
+              ovgc::shade::uv_to_direction((x + 0.5) / image.width, (y + 0.5) / image.height));
           float* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
           p[0] = static_cast<float>(light.x);
           p[1] = static_cast<float>(light.y);

@@ -378,12 +378,14 @@ struct Look {
     alpha = std::clamp(value(M::BASE_COLOR + 3), 0.0, 1.0);
     metallic = std::clamp(value(M::METALLIC), 0.0, 1.0);
     roughness = std::clamp(value(M::ROUGHNESS), 0.0, 1.0);
-    emissive = color(M::EMISSIVE) * (on(M::EMISSIVE_STRENGTH) ? value(M::EMISSIVE_STRENGTH_FACTOR) : 1);
+    emissive =
+        color(M::EMISSIVE) * (on(M::EMISSIVE_STRENGTH) ? value(M::EMISSIVE_STRENGTH_FACTOR) : 1);
     ior = on(M::IOR) ? value(M::IOR_FACTOR) : 1.5;
     const double f0 = ior >= 1 ? (ior - 1) / (ior + 1) : 0;
     specular_color = on(M::SPECULAR) ? color(M::SPECULAR_COLOR) : Vec{1, 1, 1};
     specular = on(M::SPECULAR) ? value(M::SPECULAR_FACTOR) : 1;
-    this->f0 = {std::min(1.0, f0 * f0 * specular_color.x), std::min(1.0, f0 * f0 * specular_color.y),
+    this->f0 = {std::min(1.0, f0 * f0 * specular_color.x),
+                std::min(1.0, f0 * f0 * specular_color.y),
                 std::min(1.0, f0 * f0 * specular_color.z)};
     if (on(M::CLEARCOAT)) {
       clearcoat = std::clamp(value(M::CLEARCOAT_FACTOR), 0.0, 1.0);
@@ -569,9 +571,9 @@ void render_physical(const Look& look, int size, OvGcImage& image, const OvGcPre
   using namespace ovgc::picture;
   OvGcBackdrop backdrop = scene.backdrop;
   if (backdrop == OvGcBackdrop::AUTO)
-    backdrop = look.blend                ? OvGcBackdrop::CHECKER
-               : look.transmission > 0   ? OvGcBackdrop::ENVIRONMENT
-                                         : OvGcBackdrop::GREY;
+    backdrop = look.blend              ? OvGcBackdrop::CHECKER
+               : look.transmission > 0 ? OvGcBackdrop::ENVIRONMENT
+                                       : OvGcBackdrop::GREY;
   Canvas canvas(image, size, size);
   const double radius = size / 2.0, key = number(scene.light), exposure = number(scene.exposure);
   const Behind behind{backdrop, canvas, &env, scene.tone_map, exposure, radius};
@@ -586,7 +588,7 @@ void render_physical(const Look& look, int size, OvGcImage& image, const OvGcPre
     for (int x = 0; x < size; ++x) {
       const double c0 = (x + 0.5 - radius) / radius, c1 = (radius - y - 0.5) / radius;
       const double distance = std::sqrt(c0 * c0 + c1 * c1);
-      const bool whole = distance + corner < 1, none = distance - corner > 1;
+      const bool whole = distance + corner<1, none = distance - corner> 1;
       const int count = none || (whole && !sharp) ? 1 : 4;
       Vec sum;
       double covered = 0;
@@ -656,7 +658,7 @@ void render_classic(const OvGcMaterial& material, int size, OvGcImage& image,
     for (int x = 0; x < size; ++x) {
       const double c0 = (x + 0.5 - radius) / radius, c1 = (radius - y - 0.5) / radius;
       const double distance = std::sqrt(c0 * c0 + c1 * c1);
-      const bool whole = distance + corner < 1, none = distance - corner > 1;
+      const bool whole = distance + corner<1, none = distance - corner> 1;
       const int count = none || whole ? 1 : 4;
       double sum[3] = {0, 0, 0}, covered = 0;
       for (int s = 0; s < count; ++s) {
@@ -847,15 +849,15 @@ void OvGcPreview_tone_map(OvGcToneMap curve, double exposure, double rgb[3]) noe
     }
   } else if (curve == OvGcToneMap::ACES) {
     // Hill's fit: sRGB into the reference transform's input space, its curve, and back.
-    static const double in[3][3] = {{0.59719, 0.35458, 0.04823},
-                                    {0.07600, 0.90834, 0.01566},
-                                    {0.02840, 0.13383, 0.83777}};
+    static const double in[3][3] = {
+        {0.59719, 0.35458, 0.04823}, {0.07600, 0.90834, 0.01566}, {0.02840, 0.13383, 0.83777}};
     static const double out[3][3] = {{1.60475, -0.53108, -0.07367},
                                      {-0.10208, 1.10813, -0.00605},
                                      {-0.00327, -0.07276, 1.07602}};
     double v[3], w[3];
     for (int r = 0; r < 3; ++r) v[r] = in[r][0] * rgb[0] + in[r][1] * rgb[1] + in[r][2] * rgb[2];
-    for (double& x : v) x = (x * (x + 0.0245786) - 0.000090537) / (x * (0.983729 * x + 0.4329510) + 0.238081);
+    for (double& x : v)
+      x = (x * (x + 0.0245786) - 0.000090537) / (x * (0.983729 * x + 0.4329510) + 0.238081);
     for (int r = 0; r < 3; ++r) w[r] = out[r][0] * v[0] + out[r][1] * v[1] + out[r][2] * v[2];
     for (int c = 0; c < 3; ++c) rgb[c] = w[c];
   }

@@ -85,7 +85,7 @@ enum class OvGcBackdrop {
   /// The checkerboard behind a material that is transparent by its alpha, the environment
   /// behind one that transmits light, else GREY.
   AUTO,
-  CHECKER,  ///< light and dark grey squares
+  CHECKER,      ///< light and dark grey squares
   GREY,         ///< a neutral grey
   NONE,         ///< nothing: alpha 0 around the sphere
   ENVIRONMENT,  ///< the environment as a lens of about 53° sees it (PHYSICAL shading)
@@ -97,8 +97,8 @@ OVGCPREVIEW_API void OvGcPreview_tone_map(OvGcToneMap curve, double exposure,
 
 /// The light of a sphere preview, and where its textures are found.
 struct OvGcPreviewScene {
-  double light = 1;       ///< the white directional light from the upper left of the viewer
-  double ambient = 0.2;   ///< the white ambient light of CLASSIC shading
+  double light = 1;      ///< the white directional light from the upper left of the viewer
+  double ambient = 0.2;  ///< the white ambient light of CLASSIC shading
   OvGcShading shading = OvGcShading::PHYSICAL;
   /// The light around a PHYSICAL sphere; null: OvGcEnvironment::studio().
   std::shared_ptr<const OvGcEnvironment> environment;

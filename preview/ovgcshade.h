@@ -42,7 +42,8 @@ inline double ggx(double nh, double alpha) {
 /// Smith's height-correlated masking-shadowing, divided by 4 N·L N·V.
 inline double smith_visibility(double nl, double nv, double alpha) {
   const double a2 = alpha * alpha;
-  const double v = nl * std::sqrt(nv * nv * (1 - a2) + a2) + nv * std::sqrt(nl * nl * (1 - a2) + a2);
+  const double v =
+      nl * std::sqrt(nv * nv * (1 - a2) + a2) + nv * std::sqrt(nl * nl * (1 - a2) + a2);
   return v > 0 ? 0.5 / v : 0.0;
 }
 /// Schlick's Fresnel weight (1 − cos)^5.
@@ -66,10 +67,14 @@ Vec uv_to_direction(double u, double v);
 struct Map {
   int width = 0, height = 0;
   std::vector<float> rgb;
-  /// Bilinear, wrapping around and clamped at the poles.
+  Vec north, south;  // the means of the top and the bottom row
+  /// Bilinear, wrapping around; past the first and last rows' centres, toward the pole's
+  /// mean, so that a direction crossing a pole finds no seam.
   Vec at(double u, double v) const;
   /// Halved each way (at least 1), each texel the mean of those it covers.
   Map half() const;
+  /// Sets the poles' means from the rows.
+  void find_poles();
 };
 
 /// The studio's light along `d`.
@@ -100,7 +105,7 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image);
 /// The environment as the renderer reads it.
 struct OvGcEnvironment::Maps {
   ovgc::shade::Map levels[ovgc::shade::kLevels];  // level 0 the image itself
-  double sh[9][3];  // irradiance over π, as spherical harmonics
+  double sh[9][3];                                // irradiance over π, as spherical harmonics
   /// The prefiltered light arriving along `d` reflected by a surface of `roughness`.
   ovgc::shade::Vec radiance(ovgc::shade::Vec d, double roughness) const;
   /// The light that a white Lambertian surface of normal `n` sends back (irradiance / π).

@@ -58,6 +58,14 @@ OvGcRGBAMaterial material(const OvGcRGBAColor& ambient, const OvGcRGBAColor& dif
   return m;
 }
 
+/// The scene of the classic equation, over the checkerboard.
+OvGcPreviewScene classic() {
+  OvGcPreviewScene scene;
+  scene.shading = OvGcShading::CLASSIC;
+  scene.backdrop = OvGcBackdrop::CHECKER;
+  return scene;
+}
+
 std::string temp(const std::string& name) { return ::testing::TempDir() + "ovgc_preview_" + name; }
 
 /// A name of its own in the temporary directory, for this test and process.
@@ -148,7 +156,7 @@ TEST(Preview, ShadesAsTheLightingEquationSays) {
   const int size = 101;  // odd, so that the middle pixel looks straight at the viewer
   OvGcImage image;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, size, image, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, size, image, problem, classic()));
   EXPECT_TRUE(problem.empty());
   ASSERT_EQ(image.width, size);
   ASSERT_EQ(image.height, size);
@@ -199,7 +207,7 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   glass.set_transparency(1);
   OvGcImage image;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(glass, size, image, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(glass, size, image, problem, classic()));
   EXPECT_EQ(image.pixels, board.pixels);
   int light = 0, dark = 0;
   for (int i = 0; i < size * size; ++i) {
@@ -212,7 +220,7 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   // whatever square lies behind it, and the corners keep the board.
   const OvGcRGBAMaterial lamp =
       material(rgb(1, 1, 1), rgb(1, 1, 1), rgb(1, 1, 1), rgb(0.9, 0.3, 0.1), 20);
-  OvGcPreviewScene dark_scene;
+  OvGcPreviewScene dark_scene = classic();
   dark_scene.light = dark_scene.ambient = 0;
   ASSERT_TRUE(OvGcPreview_render_sphere(lamp, size, image, problem, dark_scene));
   int inside = 0;
@@ -232,22 +240,31 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   EXPECT_TRUE(is_checkerboard_grey(image.at(size - 1, size - 1)));
 }
 
-TEST(Preview, TextureModulatesTheDiffuseColour) {
-  // Four texels around the sphere: the viewer faces the third (longitude 0).
+TEST(Preview, TexturesAreSampledBilinearlyInLinearLight) {
+  // Four texels around the sphere, the viewer facing the line between the second and the
+  // third (longitude 0): each pixel blends the two in linear light by where it falls.
   const std::string file = temp("strip.png");
   write_texture(file, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
   OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 0.5, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
   m.set_texture_properties(true, OvString("ovgc_preview_strip.png"), OvGcMaterial::MODULATE);
-  OvGcPreviewScene scene;
+  OvGcPreviewScene scene = classic();
   scene.directory = ::testing::TempDir();
   OvGcImage image;
   std::string problem;
   ASSERT_TRUE(OvGcPreview_render_sphere(m, 101, image, problem, scene));
   EXPECT_EQ(problem, "");
-  const double nl = 1 / std::sqrt(3.0);
-  EXPECT_EQ(image.at(50, 50)[0], 0);
-  EXPECT_EQ(image.at(50, 50)[1], 0);
-  EXPECT_NEAR(image.at(50, 50)[2], expected_byte(nl), 1);
+  // Along the middle row, longitude λ (in turns) falls between the second texel's centre
+  // (λ = −1/8) and the third's (+1/8), a share t = 4λ + 1/2 of the way; N·L = (nz − nx)/√3.
+  for (const int x : {50, 44, 57, 60}) {
+    SCOPED_TRACE(x);
+    const double nx = (x + 0.5 - 50.5) / 50.5, nz = std::sqrt(1 - nx * nx);
+    const double t = 4 * std::atan2(nx, nz) / (2 * M_PI) + 0.5;
+    const double lambert = (nz - nx) / std::sqrt(3.0);
+    const std::uint8_t* p = image.at(x, 50);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[1], expected_byte(0.5 * (1 - t) * lambert), 1);
+    EXPECT_NEAR(p[2], expected_byte(t * lambert), 1);
+  }
 }
 
 TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
@@ -266,6 +283,7 @@ TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
     OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 1, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
     m.set_texture_properties(true, OvString(row.file), OvGcMaterial::MODULATE);
     OvGcPreviewScene scene;
+    scene.backdrop = OvGcBackdrop::CHECKER;
     scene.directory = ::testing::TempDir();
     OvGcImage image;
     std::string problem;
@@ -315,8 +333,8 @@ TEST(Preview, NaNNumbersCountAsZero) {
       material(rgb(1, 0, 0), rgb(0, 1, 0.5), rgb(0, 0, 0), rgb(0, 0, 0), 0);
   OvGcImage got, want;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, 32, got, problem));
-  ASSERT_TRUE(OvGcPreview_render_sphere(clean, 32, want, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, 32, got, problem, classic()));
+  ASSERT_TRUE(OvGcPreview_render_sphere(clean, 32, want, problem, classic()));
   EXPECT_EQ(got.pixels, want.pixels);
 }
 
@@ -647,7 +665,7 @@ TEST(Preview, ACacheReadsEachTextureOnce) {
         cached ? OvGcPreview_render_sphere(m, size, image, problem, OvGcPreviewScene(), textures)
                : OvGcPreview_render_sphere(m, size, image, problem);
     EXPECT_TRUE(drawn && problem.empty()) << problem;
-    return image.at(size / 2, size / 2)[0] > 0;
+    return image.at(size / 2, size / 2)[0] > image.at(size / 2, size / 2)[2];
   };
   EXPECT_TRUE(red(true));
   write_texture(path, {{0, 0, 255}});
