@@ -15,9 +15,28 @@
 
 namespace ovgc::shade {
 
+namespace {
+
+/// atan2 within 1e-5 radians, without the library's care for every last bit.
+double fast_atan2(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  const double big = std::max(ax, ay);
+  if (big == 0) return 0;
+  const double t = std::min(ax, ay) / big, t2 = t * t;
+  // A minimax polynomial of atan on [0, 1].
+  double r = ((((-0.0117212 * t2 + 0.05265332) * t2 - 0.11643287) * t2 + 0.19354346) * t2 -
+              0.33262347) * t2 + 0.99997726;
+  r *= t;
+  if (ay > ax) r = M_PI / 2 - r;
+  if (x < 0) r = M_PI - r;
+  return y < 0 ? -r : r;
+}
+
+}  // namespace
+
 void direction_to_uv(Vec d, double& u, double& v) {
-  u = 0.5 + std::atan2(d.x, -d.z) / (2 * M_PI);
-  v = std::acos(std::clamp(d.y, -1.0, 1.0)) / M_PI;
+  u = 0.5 + fast_atan2(d.x, -d.z) / (2 * M_PI);
+  v = fast_atan2(std::sqrt(d.x * d.x + d.z * d.z), d.y) / M_PI;
 }
 
 Vec uv_to_direction(double u, double v) {

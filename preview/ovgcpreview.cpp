@@ -266,6 +266,9 @@ OvGcDiagnostic::Cause load_texture(const std::string& path, int size, Texture& t
 
 using ovgc::shade::Vec;
 
+/// The tone map of `curve` of `rgb` multiplied by `scale`, clamped into [0, 1].
+void tone(OvGcToneMap curve, double scale, double rgb[3]);
+
 /// The texture's linear value at (u, v), bilinear in the halving that has about a texel a
 /// pixel at `lod` (log2 of texels a pixel at full size), blended with the next, wrapping
 /// around and clamped at the poles.
@@ -410,9 +413,23 @@ struct Look {
   bool transparent() const { return blend || transmission > 0; }
   /// Whether reflections are sharp enough to need several samples in every pixel.
   bool sharp() const {
-    return (roughness < 0.35 && (metallic > 0 || specular > 0)) ||
-           (clearcoat > 0 && clearcoat_roughness < 0.35) || transmission > 0 ||
+    constexpr double kMirror = 0.1;
+    return (roughness < kMirror && (metallic > 0 || specular > 0)) ||
+           (clearcoat > 0 && clearcoat_roughness < kMirror) || transmission > 0 ||
            textures[OvGcPBRMaterial::NORMAL_TEXTURE];
+  }
+  /// The smallest N·H, squared, at which the key light's sharpest highlight is a hundredth
+  /// of its peak or more; above 1 where no highlight is sharp.
+  double highlight() const {
+    constexpr double kGlossy = 0.35;
+    double alpha = 1;
+    if (roughness < kGlossy && (metallic > 0 || specular > 0)) alpha = roughness * roughness;
+    if (clearcoat > 0 && clearcoat_roughness < kGlossy)
+      alpha = std::min(alpha, clearcoat_roughness * clearcoat_roughness);
+    if (alpha >= 1) return 2;
+    alpha = std::max(alpha, ovgc::shade::kMinAlpha);
+    // GGX falls to a hundredth of its peak where nh² (a² − 1) + 1 = 10 a².
+    return (1 - 10 * alpha * alpha) / (1 - alpha * alpha);
   }
 };
 
@@ -556,7 +573,7 @@ struct Behind {
             {(x + sx - radius) / radius * 0.5, (radius - y - sy) / radius * 0.5, -1});
         const Vec l = env->radiance(d, 0);
         double rgb[3] = {l.x, l.y, l.z};
-        OvGcPreview_tone_map(curve, exposure, rgb);
+        tone(curve, std::exp2(exposure), rgb);
         return {{rgb[0], rgb[1], rgb[2]}, 1};
       }
       default:
@@ -583,42 +600,60 @@ void render_physical(const Look& look, int size, OvGcImage& image, const OvGcPre
     if (t) texels = std::max({texels, t->width / (2 * M_PI), t->height / M_PI});
   const double full_lod = texels > 0 ? std::log2(texels / radius) : 0;
   const bool sharp = look.sharp();
+  const double highlight = look.highlight();
+  const Vec halfway = ovgc::shade::normalized(kToLight + kToViewer);
+  const bool opaque = !look.blend && !look.mask;
+  const bool textured = texels > 0;
+  const double scale = std::exp2(exposure);
   const double corner = std::sqrt(0.5) / radius;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const double c0 = (x + 0.5 - radius) / radius, c1 = (radius - y - 0.5) / radius;
       const double distance = std::sqrt(c0 * c0 + c1 * c1);
       const bool whole = distance + corner<1, none = distance - corner> 1;
-      const int count = none || (whole && !sharp) ? 1 : 4;
+      bool fine = !whole || sharp;
+      if (!fine && highlight <= 1) {
+        Vec centre;
+        normal_at(c0, c1, centre);
+        const double nh = dot(centre, halfway);
+        fine = nh > 0 && nh * nh >= highlight;
+      }
+      const int count = none || !fine ? 1 : 4;
       Vec sum;
       double covered = 0;
       for (int s = 0; s < count; ++s) {
         const double sx = count == 1 ? 0.5 : kSamples[s][0], sy = count == 1 ? 0.5 : kSamples[s][1];
-        const Seen back = behind.at(x, y, sx, sy);
         Vec g;
         if (none || !normal_at((x + sx - radius) / radius, (radius - y - sy) / radius, g)) {
+          const Seen back = behind.at(x, y, sx, sy);
           sum = sum + back.color * back.alpha;
           covered += back.alpha;
           continue;
         }
         Vec faded, kept;
         double alpha;
-        shade(look, env, key, g, full_lod - std::log2(std::max(g.z, 0.1)), faded, kept, alpha);
+        shade(look, env, key, g, textured ? full_lod - std::log2(std::max(g.z, 0.1)) : 0, faded,
+              kept, alpha);
         if (look.mask) alpha = alpha >= number(look.pbr.get(OvGcPBRMaterial::ALPHA_CUTOFF)) ? 1 : 0;
-        if (!look.blend && !look.mask) alpha = 1;
+        if (opaque) alpha = 1;
         const Vec light = faded * alpha + kept;
         double rgb[3] = {light.x, light.y, light.z};
         if (look.unlit) {
           for (double& c : rgb) c = std::clamp(c, 0.0, 1.0);
         } else {
-          OvGcPreview_tone_map(scene.tone_map, exposure, rgb);
+          tone(scene.tone_map, scale, rgb);
+        }
+        const Vec shown{rgb[0], rgb[1], rgb[2]};
+        if (alpha >= 1) {
+          sum = sum + shown;
+          covered += 1;
+          continue;
         }
         // The reflections cover what is behind as much as the material does.
+        const Seen back = behind.at(x, y, sx, sy);
         const double own = look.blend ? std::max(alpha, std::min(1.0, largest(kept))) : alpha;
-        const Vec shown{rgb[0], rgb[1], rgb[2]};
-        const Vec mixed = shown + back.color * (back.alpha * (1 - alpha));
         const double cover = own + back.alpha * (1 - own);
-        sum = sum + (cover > 0 ? mixed : Vec{}) * (cover > 0 ? 1.0 : 0.0);
+        if (cover > 0) sum = sum + shown + back.color * (back.alpha * (1 - alpha));
         covered += cover;
       }
       const double a = covered / count;
@@ -709,6 +744,72 @@ struct OvGcTextureCache::Store {
   std::map<std::tuple<bool, std::string, int, bool>, Entry> entries;  // embedded, name, size, sRGB
 };
 
+/// Reads textures through a cache for one picture, keeping the first problem met.
+struct OvGcTextureCacheReader {
+  OvGcTextureCache& textures;
+  const OvGcPreviewScene& scene;
+  int size;
+  OvGcDiagnostic& problem;
+
+  /// The texture `source` found, decoded as colours or data; null when it cannot be read.
+  /// Throws std::bad_alloc.
+  const Texture* fetch(const OvGcTextureSource& source, bool srgb) {
+    const bool embedded = source.how == OvGcTextureSource::EMBEDDED;
+    if (!textures.store_) textures.store_ = std::make_unique<OvGcTextureCache::Store>();
+    auto& entries = textures.store_->entries;
+    const auto [at, added] = entries.try_emplace({embedded, source.path, size, srgb});
+    OvGcDiagnostic& read = at->second.problem;
+    Texture& texture_read = at->second.texture;
+    if (added) {
+      texture_read.srgb = srgb;
+      try {
+        if (embedded)
+          read.cause = decode(
+              [bytes = scene.embedded(source.path)] {
+                Source source;
+                source.memory = bytes;
+                return source;
+              },
+              source.path, size, texture_read, read.message);
+        else
+          read.cause = load_texture(source.path, size, texture_read, read.message);
+      } catch (const std::bad_alloc&) {
+        entries.erase(at);  // memory may be found another time
+        throw;
+      }
+    }
+    if (read.cause == OvGcDiagnostic::NONE) return &at->second.texture;
+    if (problem.cause == OvGcDiagnostic::NONE) problem = read;
+    return nullptr;
+  }
+
+  /// The colour texture of `material`, as the renderers show it; false when it has none.
+  bool colour_texture(const OvGcMaterial& material, const OvGcPBRMaterial& pbr,
+                      const Texture*& texture) {
+    const OvGcTextureRef& ref = pbr.texture(OvGcPBRMaterial::BASE_COLOR_TEXTURE);
+    if (!ref.empty()) {
+      const OvGcTextureSource source = find_named(ref.uri, scene);
+      if (source.how != OvGcTextureSource::OFF) texture = fetch(source, true);
+      return true;
+    }
+    return !OvGcPBRMaterial::cast(&material) && texture_map(material, texture);
+  }
+
+  /// The texture map of a classic material; false when it is off.
+  bool texture_map(const OvGcMaterial& material, const Texture*& texture) {
+    if (!material.is_texture_enabled()) return false;
+    const OvGcTextureSource source = find_texture(material, scene);
+    if (source.how == OvGcTextureSource::OFF) {
+      if (problem.cause == OvGcDiagnostic::NONE)
+        problem = {OvGcDiagnostic::WARNING, 0, "the texture map is on but names no file",
+                   OvGcDiagnostic::MALFORMED};
+    } else {
+      texture = fetch(source, true);
+    }
+    return true;
+  }
+};
+
 OvGcTextureCache::OvGcTextureCache() noexcept = default;
 OvGcTextureCache::~OvGcTextureCache() = default;
 
@@ -754,50 +855,10 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
       problem = {OvGcDiagnostic::ERROR, 0, std::move(refused), OvGcDiagnostic::REFUSED};
       return false;
     }
-    // Reads the texture `source` found, through the cache, keeping the first problem met.
-    const auto fetch = [&](const OvGcTextureSource& source, bool srgb) -> const Texture* {
-      const bool embedded = source.how == OvGcTextureSource::EMBEDDED;
-      if (!textures.store_) textures.store_ = std::make_unique<OvGcTextureCache::Store>();
-      auto& entries = textures.store_->entries;
-      const auto [at, added] = entries.try_emplace({embedded, source.path, size, srgb});
-      OvGcDiagnostic& read = at->second.problem;
-      Texture& texture_read = at->second.texture;
-      if (added) {
-        texture_read.srgb = srgb;
-        try {
-          if (embedded)
-            read.cause = decode(
-                [bytes = scene.embedded(source.path)] {
-                  Source source;
-                  source.memory = bytes;
-                  return source;
-                },
-                source.path, size, texture_read, read.message);
-          else
-            read.cause = load_texture(source.path, size, texture_read, read.message);
-        } catch (const std::bad_alloc&) {
-          entries.erase(at);  // memory may be found another time
-          throw;
-        }
-      }
-      if (read.cause == OvGcDiagnostic::NONE) return &at->second.texture;
-      if (problem.cause == OvGcDiagnostic::NONE) problem = read;
-      return nullptr;
-    };
-    const auto off = [&] {
-      if (problem.cause == OvGcDiagnostic::NONE)
-        problem = {OvGcDiagnostic::WARNING, 0, "the texture map is on but names no file",
-                   OvGcDiagnostic::MALFORMED};
-    };
+    OvGcTextureCacheReader reader{textures, scene, size, problem};
     if (scene.shading == OvGcShading::CLASSIC) {
       const Texture* texture = nullptr;
-      if (material.is_texture_enabled()) {
-        const OvGcTextureSource source = find_texture(material, scene);
-        if (source.how == OvGcTextureSource::OFF)
-          off();
-        else
-          texture = fetch(source, true);
-      }
+      reader.texture_map(material, texture);
       render_classic(material, size, image, scene, texture, problem.cause != OvGcDiagnostic::NONE);
       return true;
     }
@@ -805,20 +866,13 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
         scene.environment ? scene.environment : OvGcEnvironment::studio();
     if (!environment) throw std::bad_alloc();
     Look look(material);
+    reader.colour_texture(material, look.pbr, look.textures[OvGcPBRMaterial::BASE_COLOR_TEXTURE]);
     for (const OvGcPBRMaterial::Texture t : Look::kShown) {
       const OvGcTextureRef& ref = look.pbr.texture(t);
-      const bool classic_map = t == OvGcPBRMaterial::BASE_COLOR_TEXTURE && ref.empty() &&
-                               material.is_texture_enabled() && !OvGcPBRMaterial::cast(&material);
-      if (classic_map) {
-        const OvGcTextureSource source = find_texture(material, scene);
-        if (source.how == OvGcTextureSource::OFF)
-          off();
-        else
-          look.textures[t] = fetch(source, true);
-      } else if (!ref.empty()) {
+      if (t != OvGcPBRMaterial::BASE_COLOR_TEXTURE && !ref.empty()) {
         const OvGcTextureSource source = find_named(ref.uri, scene);
         if (source.how != OvGcTextureSource::OFF)
-          look.textures[t] = fetch(source, OvGcPBRMaterial::texture_info(t).srgb);
+          look.textures[t] = reader.fetch(source, OvGcPBRMaterial::texture_info(t).srgb);
       }
     }
     render_physical(look, size, image, scene, environment->maps(),
@@ -831,8 +885,61 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
   }
 }
 
+bool OvGcPreview_render_texture(const OvGcMaterial& material, int size, OvGcImage& image,
+                                OvGcDiagnostic& problem, const OvGcPreviewScene& scene,
+                                OvGcTextureCache& textures) noexcept {
+  using namespace ovgc::picture;
+  image = OvGcImage();
+  problem = OvGcDiagnostic();
+  try {
+    if (std::string refused; !size_ok(size, size, refused)) {
+      problem = {OvGcDiagnostic::ERROR, 0, std::move(refused), OvGcDiagnostic::REFUSED};
+      return false;
+    }
+    OvGcTextureCacheReader reader{textures, scene, size, problem};
+    const Texture* texture = nullptr;
+    const OvGcPBRMaterial* own = OvGcPBRMaterial::cast(&material);
+    const bool has = own ? reader.colour_texture(material, *own, texture)
+                         : reader.texture_map(material, texture);
+    if (!has) return false;
+    Canvas canvas(image, size, size);
+    OvGcBackdrop backdrop = scene.backdrop;
+    if (backdrop == OvGcBackdrop::AUTO || backdrop == OvGcBackdrop::ENVIRONMENT)
+      backdrop = OvGcBackdrop::GREY;
+    const Behind behind{backdrop, canvas, nullptr, OvGcToneMap::NONE, 0, size / 2.0};
+    const double aspect = texture ? texture->width / double(texture->height) : 1;
+    const double w = aspect >= 1 ? size : size * aspect, h = aspect >= 1 ? size / aspect : size;
+    const double x0 = (size - w) / 2, y0 = (size - h) / 2;
+    const double lod = texture ? std::log2(std::max(texture->width / w, 1e-9)) : 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double u = (x + 0.5 - x0) / w, v = (y + 0.5 - y0) / h;
+        if (!texture || u < 0 || u > 1 || v < 0 || v > 1) {
+          const Seen back = behind.at(x, y, 0.5, 0.5);
+          const double rgb[3] = {back.color.x, back.color.y, back.color.z};
+          canvas.put(x, y, rgb, back.alpha);
+          continue;
+        }
+        const Vec texel = sample(*texture, u, v, lod);
+        const double rgb[3] = {texel.x, texel.y, texel.z};
+        canvas.put(x, y, rgb);
+      }
+    if (problem.cause != OvGcDiagnostic::NONE) canvas.marker();
+    return true;
+  } catch (const std::bad_alloc&) {
+    image = OvGcImage();
+    problem = {OvGcDiagnostic::ERROR, 0, "out of memory", OvGcDiagnostic::OUT_OF_MEMORY};
+    return false;
+  }
+}
+
 void OvGcPreview_tone_map(OvGcToneMap curve, double exposure, double rgb[3]) noexcept {
-  const double scale = std::exp2(exposure);
+  tone(curve, std::exp2(ovgc::picture::number(exposure)), rgb);
+}
+
+namespace {
+
+void tone(OvGcToneMap curve, double scale, double rgb[3]) {
   for (int c = 0; c < 3; ++c) rgb[c] = std::max(0.0, ovgc::picture::number(rgb[c]) * scale);
   if (curve == OvGcToneMap::NEUTRAL) {
     // Khronos PBR Neutral.
@@ -863,6 +970,8 @@ void OvGcPreview_tone_map(OvGcToneMap curve, double exposure, double rgb[3]) noe
   }
   for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(rgb[c], 0.0, 1.0);
 }
+
+}  // namespace
 
 bool OvGcPreview_render_swatch(const OvGcColor& color, int width, int height,
                                OvGcImage& image) noexcept {

@@ -147,8 +147,7 @@ class OVGCPREVIEW_API OvGcTextureCache {
 
  private:
   struct Store;
-  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, OvGcDiagnostic&,
-                                        const OvGcPreviewScene&, OvGcTextureCache&) noexcept;
+  friend struct OvGcTextureCacheReader;  // the renderers' reads
   std::unique_ptr<Store> store_;  // made at the first use
 };
 
@@ -209,6 +208,16 @@ OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int
                                                OvGcImage& image, OvGcDiagnostic& problem,
                                                const OvGcPreviewScene& scene,
                                                OvGcTextureCache& textures) noexcept;
+
+/// Draws the colour texture of `material` (its base colour texture, or the texture map of a
+/// classic material) flat in a `size` × `size` image, its aspect kept and centred, filtered
+/// from its halvings in linear light, the rest of the image as `scene.backdrop` says (GREY
+/// for AUTO); a material without one gives false with `problem` cause NONE and an empty
+/// image. A texture that cannot be read gives the marker and the warning, as above.
+OVGCPREVIEW_API bool OvGcPreview_render_texture(const OvGcMaterial& material, int size,
+                                                OvGcImage& image, OvGcDiagnostic& problem,
+                                                const OvGcPreviewScene& scene,
+                                                OvGcTextureCache& textures) noexcept;
 
 /// Writes `image` to `path` as an 8-bit RGBA PNG, through a hidden file beside it renamed
 /// over it when complete (a device or a FIFO is written directly). False, with `problem`
