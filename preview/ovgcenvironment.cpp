@@ -24,8 +24,10 @@ double fast_atan2(double y, double x) {
   if (big == 0) return 0;
   const double t = std::min(ax, ay) / big, t2 = t * t;
   // A minimax polynomial of atan on [0, 1].
-  double r = ((((-0.0117212 * t2 + 0.05265332) * t2 - 0.11643287) * t2 + 0.19354346) * t2 -
-              0.33262347) * t2 + 0.99997726;
+  double r =
+      ((((-0.0117212 * t2 + 0.05265332) * t2 - 0.11643287) * t2 + 0.19354346) * t2 - 0.33262347) *
+          t2 +
+      0.99997726;
   r *= t;
   if (ay > ax) r = M_PI / 2 - r;
   if (x < 0) r = M_PI - r;
@@ -65,18 +67,21 @@ Vec Map::at(double u, double v) const {
     const Vec edge = at(u, top ? 0.5 / height : 1 - 0.5 / height);
     return (top ? north : south) * (1 - t) + edge * t;
   }
-  const double fx = u * width - 0.5, fy = row;
-  const double x0 = std::floor(fx), y0 = std::floor(fy);
-  const double tx = fx - x0, ty = fy - y0;
-  const int wrap = static_cast<int>(x0) % width;
-  const int xa = wrap < 0 ? wrap + width : wrap, xb = xa + 1 == width ? 0 : xa + 1;
-  const int ya = static_cast<int>(y0), yb = std::min(ya + 1, height - 1);
-  const auto texel = [this](int x, int y) {
-    const float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return Vec{p[0], p[1], p[2]};
-  };
-  return (texel(xa, ya) * (1 - tx) + texel(xb, ya) * tx) * (1 - ty) +
-         (texel(xa, yb) * (1 - tx) + texel(xb, yb) * tx) * ty;
+  // u is within [0, 1] give or take a rounding, so one step wraps it.
+  double fx = u * width - 0.5;
+  if (fx < 0) fx += width;
+  if (fx >= width) fx -= width;
+  const int xa = std::min(static_cast<int>(fx), width - 1), xb = xa + 1 == width ? 0 : xa + 1;
+  const int ya = static_cast<int>(row), yb = std::min(ya + 1, height - 1);
+  const double tx = fx - xa, ty = row - ya;
+  const float* a = &rgb[(static_cast<std::size_t>(ya) * width + xa) * 3];
+  const float* b = &rgb[(static_cast<std::size_t>(ya) * width + xb) * 3];
+  const float* c = &rgb[(static_cast<std::size_t>(yb) * width + xa) * 3];
+  const float* d = &rgb[(static_cast<std::size_t>(yb) * width + xb) * 3];
+  const double wa = (1 - tx) * (1 - ty), wb = tx * (1 - ty), wc = (1 - tx) * ty, wd = tx * ty;
+  return {a[0] * wa + b[0] * wb + c[0] * wc + d[0] * wd,
+          a[1] * wa + b[1] * wb + c[1] * wc + d[1] * wd,
+          a[2] * wa + b[2] * wb + c[2] * wc + d[2] * wd};
 }
 
 Map Map::half() const {
@@ -142,35 +147,49 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
   for (int k = 1; k < kLevels; ++k) {
     const double roughness = k / double(kLevels - 1), alpha = roughness * roughness;
     // Rougher lobes are wider: fewer texels, more samples.
-    const unsigned kSamples = 64u * static_cast<unsigned>(k + 1);
+    const unsigned kSamples =
+        k < 3 ? 32u + 16u * static_cast<unsigned>(k) : 64u * static_cast<unsigned>(k - 1);
     Map& level = maps->levels[k];
     level.width = std::max(32, std::min(top.width, 128 >> (k - 1)));
     level.height = std::max(8, level.width / 2);
     level.rgb.resize(static_cast<std::size_t>(level.width) * level.height * 3);
+    // The samples are the same about every direction: their half vectors about +z, their
+    // weights and the halvings they read.
+    struct Sample {
+      Vec h;
+      int l0, l1;
+      double t;
+    };
+    std::vector<Sample> samples;
+    for (unsigned i = 0; i < kSamples; ++i) {
+      double a, b;
+      hammersley(i, kSamples, a, b);
+      const Vec h = ggx_half(a, b, alpha, {0, 0, 1});
+      if (2 * h.z * h.z - 1 <= 0) continue;  // N·L
+      // Filtered importance sampling: read the halving whose texels are as large as the
+      // sample's share of the lobe.
+      const double pdf = ggx(h.z, alpha) / 4;
+      const double lod = std::clamp(0.5 * std::log2(1 / (kSamples * pdf * texel_angle)) + 1, 0.0,
+                                    chain.size() - 1.0);
+      const int l0 = static_cast<int>(lod);
+      samples.push_back({h, l0, std::min(l0 + 1, static_cast<int>(chain.size()) - 1), lod - l0});
+    }
     for (int y = 0; y < level.height; ++y) {
       for (int x = 0; x < level.width; ++x) {
         const Vec n = uv_to_direction((x + 0.5) / level.width, (y + 0.5) / level.height);
+        const Vec up = std::fabs(n.z) < 0.999 ? Vec{0, 0, 1} : Vec{1, 0, 0};
+        const Vec t = normalized(cross(up, n)), b = cross(n, t);
         Vec sum;
         double weight = 0;
-        for (unsigned i = 0; i < kSamples; ++i) {
-          double a, b;
-          hammersley(i, kSamples, a, b);
-          const Vec h = ggx_half(a, b, alpha, n);
-          const double nh = dot(n, h);
-          const Vec l = h * (2 * nh) - n;
-          const double nl = dot(n, l);
-          if (nl <= 0) continue;
-          // Filtered importance sampling: read the halving whose texels are as large as
-          // the sample's share of the lobe.
-          const double pdf = ggx(nh, alpha) / 4;
-          const double lod = std::clamp(0.5 * std::log2(1 / (kSamples * pdf * texel_angle)) + 1,
-                                        0.0, chain.size() - 1.0);
-          const int l0 = static_cast<int>(lod);
-          const int l1 = std::min(l0 + 1, static_cast<int>(chain.size()) - 1);
+        for (const Sample& sample : samples) {
+          const Vec h = t * sample.h.x + b * sample.h.y + n * sample.h.z;
+          const Vec l = h * (2 * sample.h.z) - n;
+          const double nl = 2 * sample.h.z * sample.h.z - 1;
           double u, v;
           direction_to_uv(l, u, v);
-          const double t = lod - l0;
-          sum = sum + (chain[l0].at(u, v) * (1 - t) + chain[l1].at(u, v) * t) * nl;
+          sum = sum + (chain[sample.l0].at(u, v) * (1 - sample.t) +
+                       chain[sample.l1].at(u, v) * sample.t) *
+                          nl;
           weight += nl;
         }
         float* out = &level.rgb[(static_cast<std::size_t>(y) * level.width + x) * 3];
@@ -309,6 +328,24 @@ Vec OvGcEnvironment::Maps::radiance(Vec d, double roughness) const {
   const double t = f - k;
   if (t == 0) return levels[k].at(u, v);
   return levels[k].at(u, v) * (1 - t) + levels[k + 1].at(u, v) * t;
+}
+
+bool OvGcEnvironment::Maps::blended(double roughness, Map& out) const {
+  const double f = std::clamp(roughness, 0.0, 1.0) * (ovgc::shade::kLevels - 1);
+  const int k = std::min(static_cast<int>(f), ovgc::shade::kLevels - 2);
+  if (k == 0) return false;
+  const double t = f - k;
+  out = levels[k];
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      float* p = &out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3];
+      const Vec next = levels[k + 1].at((x + 0.5) / out.width, (y + 0.5) / out.height);
+      p[0] = static_cast<float>(p[0] * (1 - t) + next.x * t);
+      p[1] = static_cast<float>(p[1] * (1 - t) + next.y * t);
+      p[2] = static_cast<float>(p[2] * (1 - t) + next.z * t);
+    }
+  out.find_poles();
+  return true;
 }
 
 Vec OvGcEnvironment::Maps::diffuse(Vec n) const {

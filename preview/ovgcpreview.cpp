@@ -335,6 +335,7 @@ OvGcTextureSource find_texture(const OvGcMaterial& material, const OvGcPreviewSc
 /// The light's direction: from the upper left, toward the viewer, who looks down −z.
 const Vec kToLight = ovgc::shade::normalized({-1, 1, 1});
 const Vec kToViewer{0, 0, 1};
+const Vec kHalfway = ovgc::shade::normalized(kToLight + kToViewer);
 
 /// The sphere's unit normal at (n0, n1) of the disc, or false outside it.
 bool normal_at(double n0, double n1, Vec& n) {
@@ -365,6 +366,22 @@ struct Look {
          clearcoat_roughness = 0, sheen_roughness = 0, transmission = 0, ior = 1.5;
   bool blend = false, mask = false, unlit = false;
   const Texture* textures[OvGcPBRMaterial::TEXTURE_COUNT] = {};
+  /// The reflections for the material's roughness, where one map holds them.
+  ovgc::shade::Map reflections;
+  bool reflected = false;
+
+  /// Blends the environment's reflections for the roughness, unless a texture varies it.
+  void prepare(const OvGcEnvironment::Maps& env) {
+    if (!textures[OvGcPBRMaterial::METALLIC_ROUGHNESS_TEXTURE])
+      reflected = env.blended(roughness, reflections);
+  }
+  /// The reflected light along `d` for roughness `r`, the material's where `own`.
+  Vec radiance(const OvGcEnvironment::Maps& env, Vec d, double r, bool own) const {
+    if (!own || !reflected) return env.radiance(d, r);
+    double u, v;
+    ovgc::shade::direction_to_uv(d, u, v);
+    return reflections.at(u, v);
+  }
 
   explicit Look(const OvGcMaterial& material) {
     const OvGcPBRMaterial* own = OvGcPBRMaterial::cast(&material);
@@ -471,7 +488,7 @@ void shade(const Look& look, const OvGcEnvironment::Maps& env, double key, Vec g
   const Vec reflected = n * (2 * nv) - kToViewer;
   double a, b, sheen_albedo;
   SplitSum::instance().at(nv, roughness, a, b, sheen_albedo);
-  const Vec lr = env.radiance(reflected, roughness) * occlusion;
+  const Vec lr = look.radiance(env, reflected, roughness, true) * occlusion;
   const Vec ld = env.diffuse(n) * occlusion;
   const Vec one{1, 1, 1};
   const Vec f0d = look.f0, f0m = base;
@@ -493,7 +510,8 @@ void shade(const Look& look, const OvGcEnvironment::Maps& env, double key, Vec g
       const Vec exit = g + inside * (-2 * dot(g, inside));
       if (!refract(inside, exit * -1, 1 / eta, out)) out = inside;
     }
-    const Vec through = base * env.radiance(normalized(out), roughness) * (one - ess_d * w);
+    const Vec through =
+        base * look.radiance(env, normalized(out), roughness, true) * (one - ess_d * w);
     diffuse = diffuse * (1 - look.transmission) + through * look.transmission;
   }
   Vec dielectric_spec = ess_d * lr * w, metal = ess_m * lr;
@@ -502,7 +520,7 @@ void shade(const Look& look, const OvGcEnvironment::Maps& env, double key, Vec g
   const double alpha_ggx = std::max(kMinAlpha, roughness * roughness);
   Vec sheen_key;
   if (nl > 0 && key > 0) {
-    const Vec h = normalized(kToLight + kToViewer);
+    const Vec h = kHalfway;
     const double nh = std::max(0.0, dot(n, h)), vh = std::max(0.0, dot(kToViewer, h));
     const double lobe = ggx(nh, alpha_ggx) * smith_visibility(nl, nv, alpha_ggx) * nl * M_PI * key;
     const double fs = schlick(vh);
@@ -532,7 +550,7 @@ void shade(const Look& look, const OvGcEnvironment::Maps& env, double key, Vec g
     const double nlg = dot(g, kToLight);
     if (nlg > 0 && key > 0) {
       const double ac = std::max(kMinAlpha, look.clearcoat_roughness * look.clearcoat_roughness);
-      const Vec h = normalized(kToLight + kToViewer);
+      const Vec h = kHalfway;
       const double nvg = std::max(dot(g, kToViewer), 1e-4);
       const double f = 0.04 + 0.96 * schlick(dot(kToViewer, h));
       coat = coat + one * (ggx(std::max(0.0, dot(g, h)), ac) * smith_visibility(nlg, nvg, ac) *
@@ -601,7 +619,7 @@ void render_physical(const Look& look, int size, OvGcImage& image, const OvGcPre
   const double full_lod = texels > 0 ? std::log2(texels / radius) : 0;
   const bool sharp = look.sharp();
   const double highlight = look.highlight();
-  const Vec halfway = ovgc::shade::normalized(kToLight + kToViewer);
+  const Vec halfway = kHalfway;
   const bool opaque = !look.blend && !look.mask;
   const bool textured = texels > 0;
   const double scale = std::exp2(exposure);
@@ -875,6 +893,7 @@ bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size, OvGcImage
           look.textures[t] = reader.fetch(source, OvGcPBRMaterial::texture_info(t).srgb);
       }
     }
+    look.prepare(environment->maps());
     render_physical(look, size, image, scene, environment->maps(),
                     problem.cause != OvGcDiagnostic::NONE);
     return true;

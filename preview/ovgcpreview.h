@@ -148,7 +148,7 @@ class OVGCPREVIEW_API OvGcTextureCache {
  private:
   struct Store;
   friend struct OvGcTextureCacheReader;  // the renderers' reads
-  std::unique_ptr<Store> store_;  // made at the first use
+  std::unique_ptr<Store> store_;         // made at the first use
 };
 
 /// Where a material's texture is read from in `scene`: the image `scene.embedded` gives

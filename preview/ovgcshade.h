@@ -108,6 +108,10 @@ struct OvGcEnvironment::Maps {
   double sh[9][3];                                // irradiance over π, as spherical harmonics
   /// The prefiltered light arriving along `d` reflected by a surface of `roughness`.
   ovgc::shade::Vec radiance(ovgc::shade::Vec d, double roughness) const;
+  /// The reflections for one roughness as one map, so that a surface of that roughness
+  /// reads one map and not two; false, `out` untouched, where the two maps for it are the
+  /// largest (below the first step of roughness), whose blend would cost more than it saves.
+  bool blended(double roughness, ovgc::shade::Map& out) const;
   /// The light that a white Lambertian surface of normal `n` sends back (irradiance / π).
   ovgc::shade::Vec diffuse(ovgc::shade::Vec n) const;
 };

@@ -303,8 +303,8 @@ struct Page {
             return true;
           });
       write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-              std::to_string(width) + "\" height=\"" + std::to_string(height) +
-              "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
+            std::to_string(width) + "\" height=\"" + std::to_string(height) +
+            "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
     } else if (status == CAIRO_STATUS_SUCCESS && format == Format::PDF) {
       tiles.push_back(tile);  // room was made at open
       cairo_pattern_t* source =
@@ -530,8 +530,8 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
   // The lines given, each over as many rows as the others leave it.
   std::vector<std::string> rows;
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(rows.size()) < w.lines; ++i) {
-    const int left = w.lines - static_cast<int>(rows.size()) -
-                     static_cast<int>(lines.size() - 1 - i);
+    const int left =
+        w.lines - static_cast<int>(rows.size()) - static_cast<int>(lines.size() - 1 - i);
     const double room = w.captions == BELOW ? w.width : w.width - 2 * kInset;
     for (std::string& row : w.wrapped(clean(lines[i]), room, std::max(1, left)))
       if (static_cast<int>(rows.size()) < w.lines) rows.push_back(std::move(row));
@@ -585,8 +585,8 @@ bool OvGcSheet::finish() {
       ovgc::png::write(
           width, cairo_image_surface_get_height(w.surface), 3,
           [&](int y) {
-            const auto* pixels =
-                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(
+                data + static_cast<std::ptrdiff_t>(y) * stride);
             for (int x = 0; x < width; ++x) {
               row[x * 3u] = static_cast<std::uint8_t>(pixels[x] >> 16);
               row[x * 3u + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);

@@ -1083,7 +1083,8 @@ TEST(Tool, PreviewDrawsOneMaterialAloneWithAlpha) {
     const std::string png = slurp(picture);
     ASSERT_GT(png.size(), 26u);
     const auto word = [&png](std::size_t at) {
-      return static_cast<unsigned char>(png[at]) << 24 | static_cast<unsigned char>(png[at + 1]) << 16 |
+      return static_cast<unsigned char>(png[at]) << 24 |
+             static_cast<unsigned char>(png[at + 1]) << 16 |
              static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(word(16), size);

@@ -55,9 +55,9 @@ const char kUsage[] =
     "\n"
     "example: ovgc preview scene.mtl -o scene.png --size 192\n";
 
-const Option kOptions[] = {{"--output", true, "-o"}, {"--size", true},        {"--all", false},
-                           {"--material", true},     {"--shading", true},     {"--environment", true},
-                           {"--tone-map", true},     {"--exposure", true},    {"--backdrop", true},
+const Option kOptions[] = {{"--output", true, "-o"},  {"--size", true},     {"--all", false},
+                           {"--material", true},      {"--shading", true},  {"--environment", true},
+                           {"--tone-map", true},      {"--exposure", true}, {"--backdrop", true},
                            {"--texture-tile", false}, {"--jobs", true}};
 
 /// The value of option `name` among `names`, `value` staying as it is when not given.
@@ -81,15 +81,14 @@ Outcome parse_scene(const Arguments& parsed, OvGcPreviewScene& scene) {
   static const std::pair<const char*, OvGcToneMap> kCurves[] = {
       {"neutral", OvGcToneMap::NEUTRAL}, {"aces", OvGcToneMap::ACES}, {"none", OvGcToneMap::NONE}};
   static const std::pair<const char*, OvGcBackdrop> kBackdrops[] = {
-      {"auto", OvGcBackdrop::AUTO},
-      {"checker", OvGcBackdrop::CHECKER},
-      {"grey", OvGcBackdrop::GREY},
-      {"gray", OvGcBackdrop::GREY},
-      {"none", OvGcBackdrop::NONE},
-      {"environment", OvGcBackdrop::ENVIRONMENT}};
-  if (Outcome refused = parse_choice(parsed, "--shading", kShadings, scene.shading); refused.failed())
+      {"auto", OvGcBackdrop::AUTO}, {"checker", OvGcBackdrop::CHECKER},
+      {"grey", OvGcBackdrop::GREY}, {"gray", OvGcBackdrop::GREY},
+      {"none", OvGcBackdrop::NONE}, {"environment", OvGcBackdrop::ENVIRONMENT}};
+  if (Outcome refused = parse_choice(parsed, "--shading", kShadings, scene.shading);
+      refused.failed())
     return refused;
-  if (Outcome refused = parse_choice(parsed, "--tone-map", kCurves, scene.tone_map); refused.failed())
+  if (Outcome refused = parse_choice(parsed, "--tone-map", kCurves, scene.tone_map);
+      refused.failed())
     return refused;
   if (Outcome refused = parse_choice(parsed, "--backdrop", kBackdrops, scene.backdrop);
       refused.failed())
@@ -147,7 +146,8 @@ Outcome run(const Arguments& parsed) {
   OvGcPreviewScene scene;
   if (Outcome refused = parse_scene(parsed, scene); refused.failed()) return refused;
   long jobs = std::max(1u, std::thread::hardware_concurrency());
-  if (Outcome refused = parse_integer(parsed, "--jobs", 1, 1024, jobs, "is not a whole number from 1 to 1024");
+  if (Outcome refused =
+          parse_integer(parsed, "--jobs", 1, 1024, jobs, "is not a whole number from 1 to 1024");
       refused.failed())
     return refused;
   const std::string* single = parsed.value("--material");
@@ -161,9 +161,8 @@ Outcome run(const Arguments& parsed) {
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   if (single) {
-    const auto named = std::find_if(materials.begin(), materials.end(), [&](const auto& m) {
-      return m.get_name().view() == *single;
-    });
+    const auto named = std::find_if(materials.begin(), materials.end(),
+                                    [&](const auto& m) { return m.get_name().view() == *single; });
     if (named == materials.end())
       return bad_input("'" + path + "' holds no material named '" + *single + "'");
     materials = {*named};
@@ -196,17 +195,19 @@ Outcome run(const Arguments& parsed) {
             .append(problem.message));
     status = BAD_INPUT;
   };
-  draw_all(materials.size(), static_cast<unsigned>(jobs),
-           [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
-             d.ok = OvGcPreview_render_sphere(materials[i], size, d.image, d.problem, scene, cache);
-           },
-           spheres);
+  draw_all(
+      materials.size(), static_cast<unsigned>(jobs),
+      [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
+        d.ok = OvGcPreview_render_sphere(materials[i], size, d.image, d.problem, scene, cache);
+      },
+      spheres);
   if (flat)
-    draw_all(materials.size(), static_cast<unsigned>(jobs),
-             [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
-               d.ok = OvGcPreview_render_texture(materials[i], size, d.image, d.problem, scene, cache);
-             },
-             tiles);
+    draw_all(
+        materials.size(), static_cast<unsigned>(jobs),
+        [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
+          d.ok = OvGcPreview_render_texture(materials[i], size, d.image, d.problem, scene, cache);
+        },
+        tiles);
   std::size_t count = 0;
   for (std::size_t i = 0; i < materials.size(); ++i) {
     if (!spheres[i].ok) return {status_of(spheres[i].problem), spheres[i].problem.message};
@@ -218,7 +219,8 @@ Outcome run(const Arguments& parsed) {
   if (single) {
     std::string problem;
     if (OvGcPreview_save_png(spheres[0].image, out, problem)) return {status, {}};
-    return problem == "out of memory" ? Outcome{OUT_OF_MEMORY, problem} : Outcome{IO_FAILURE, problem};
+    return problem == "out of memory" ? Outcome{OUT_OF_MEMORY, problem}
+                                      : Outcome{IO_FAILURE, problem};
   }
   OvGcSheet sheet;
   if (Outcome refused = open_sheet(sheet, out, count, size, 2, OvGcSheet::BELOW); refused.failed())
