@@ -231,8 +231,12 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
   }
   // The cosine lobe's convolution per band (π, 2π/3, π/4), over π.
   const double band[9] = {1, 2 / 3.0, 2 / 3.0, 2 / 3.0, 0.25, 0.25, 0.25, 0.25, 0.25};
-  for (int i = 0; i < 9; ++i)
-    for (int c = 0; c < 3; ++c) maps->sh[i][c] = sh[i][c] * (4 * M_PI / total) * band[i];
+  const double constant[9] = {0.282095, 0.488603, 0.488603, 0.488603, 1.092548,
+                              1.092548, 0.315392, 1.092548, 0.546274};
+  for (int i = 0; i < 9; ++i) {
+    const double k = (4 * M_PI / total) * band[i] * constant[i];
+    maps->sh[i] = Vec{sh[i][0], sh[i][1], sh[i][2]} * k;
+  }
   return maps;
 }
 
@@ -349,19 +353,10 @@ bool OvGcEnvironment::Maps::blended(double roughness, Map& out) const {
 }
 
 Vec OvGcEnvironment::Maps::diffuse(Vec n) const {
-  const double basis[9] = {0.282095,
-                           0.488603 * n.y,
-                           0.488603 * n.z,
-                           0.488603 * n.x,
-                           1.092548 * n.x * n.y,
-                           1.092548 * n.y * n.z,
-                           0.315392 * (3 * n.z * n.z - 1),
-                           1.092548 * n.x * n.z,
-                           0.546274 * (n.x * n.x - n.y * n.y)};
-  double out[3] = {0, 0, 0};
-  for (int i = 0; i < 9; ++i)
-    for (int c = 0; c < 3; ++c) out[c] += basis[i] * sh[i][c];
-  return {std::max(0.0, out[0]), std::max(0.0, out[1]), std::max(0.0, out[2])};
+  const Vec e = sh[0] + sh[1] * n.y + sh[2] * n.z + sh[3] * n.x + sh[4] * (n.x * n.y) +
+                sh[5] * (n.y * n.z) + sh[6] * (3 * n.z * n.z - 1) + sh[7] * (n.x * n.z) +
+                sh[8] * (n.x * n.x - n.y * n.y);
+  return {std::max(0.0, e.x), std::max(0.0, e.y), std::max(0.0, e.z)};
 }
 
 OvGcEnvironment::OvGcEnvironment(std::unique_ptr<Maps> maps) noexcept : maps_(std::move(maps)) {}

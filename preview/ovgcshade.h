@@ -105,7 +105,9 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image);
 /// The environment as the renderer reads it.
 struct OvGcEnvironment::Maps {
   ovgc::shade::Map levels[ovgc::shade::kLevels];  // level 0 the image itself
-  double sh[9][3];                                // irradiance over π, as spherical harmonics
+  /// Irradiance over π, as the nine spherical harmonics' coefficients times their basis
+  /// constants, in the order 1, y, z, x, xy, yz, 3z² − 1, xz, x² − y².
+  ovgc::shade::Vec sh[9];
   /// The prefiltered light arriving along `d` reflected by a surface of `roughness`.
   ovgc::shade::Vec radiance(ovgc::shade::Vec d, double roughness) const;
   /// The reflections for one roughness as one map, so that a surface of that roughness
