@@ -96,7 +96,10 @@ Map Map::half() const {
         double sum = 0;
         for (int j = 0; j < sy; ++j)
           for (int i = 0; i < sx; ++i)
-            sum += rgb[((static_cast<std::size_t>(y) * sy + j) * width + x * sx + i) * 3 + c];
+            sum += rgb[((static_cast<std::size_t>(y) * sy + j) * width +
+                        static_cast<std::size_t>(x) * sx + i) *
+                           3 +
+                       c];
         out.rgb[(static_cast<std::size_t>(y) * out.width + x) * 3 + c] =
             static_cast<float>(sum / (sx * sy));
       }
@@ -170,7 +173,7 @@ std::unique_ptr<OvGcEnvironment::Maps> prefilter(Map image) {
       // sample's share of the lobe.
       const double pdf = ggx(h.z, alpha) / 4;
       const double lod = std::clamp(0.5 * std::log2(1 / (kSamples * pdf * texel_angle)) + 1, 0.0,
-                                    chain.size() - 1.0);
+                                    static_cast<double>(chain.size()) - 1.0);
       const int l0 = static_cast<int>(lod);
       samples.push_back({h, l0, std::min(l0 + 1, static_cast<int>(chain.size()) - 1), lod - l0});
     }

@@ -271,16 +271,17 @@ void tone(OvGcToneMap curve, double scale, double rgb[3]);
 
 /// The texture's linear value at (u, v), bilinear in the halving that has about a texel a
 /// pixel at `lod` (log2 of texels a pixel at full size), blended with the next, wrapping
-/// around and clamped at the poles.
-Vec sample(const Texture& texture, double u, double v, double lod) {
+/// `around` (else clamped at the sides) and clamped at the top and bottom.
+Vec sample(const Texture& texture, double u, double v, double lod, bool around = true) {
   const Decoder& decode = Decoder::instance();
   const auto bilinear = [&](int width, int height, const std::uint8_t* texels) {
-    const double fx = u * width - 0.5, fy = std::clamp(v * height - 0.5, 0.0, height - 1.0);
+    const double fx = around ? u * width - 0.5 : std::clamp(u * width - 0.5, 0.0, width - 1.0);
+    const double fy = std::clamp(v * height - 0.5, 0.0, height - 1.0);
     const double x0 = std::floor(fx), y0 = std::floor(fy);
     const double tx = fx - x0, ty = fy - y0;
     int xa = static_cast<int>(x0) % width;
     if (xa < 0) xa += width;
-    const int xb = xa + 1 == width ? 0 : xa + 1;
+    const int xb = xa + 1 < width ? xa + 1 : around ? 0 : xa;
     const int ya = static_cast<int>(y0), yb = std::min(ya + 1, height - 1);
     const auto texel = [&](int x, int y) {
       const std::uint8_t* p =
@@ -427,7 +428,6 @@ struct Look {
       OvGcPBRMaterial::NORMAL_TEXTURE, OvGcPBRMaterial::OCCLUSION_TEXTURE,
       OvGcPBRMaterial::EMISSIVE_TEXTURE};
 
-  bool transparent() const { return blend || transmission > 0; }
   /// Whether reflections are sharp enough to need several samples in every pixel.
   bool sharp() const {
     constexpr double kMirror = 0.1;
@@ -939,7 +939,7 @@ bool OvGcPreview_render_texture(const OvGcMaterial& material, int size, OvGcImag
           canvas.put(x, y, rgb, back.alpha);
           continue;
         }
-        const Vec texel = sample(*texture, u, v, lod);
+        const Vec texel = sample(*texture, u, v, lod, false);
         const double rgb[3] = {texel.x, texel.y, texel.z};
         canvas.put(x, y, rgb);
       }

@@ -588,9 +588,10 @@ bool OvGcSheet::finish() {
             const auto* pixels = reinterpret_cast<const std::uint32_t*>(
                 data + static_cast<std::ptrdiff_t>(y) * stride);
             for (int x = 0; x < width; ++x) {
-              row[x * 3u] = static_cast<std::uint8_t>(pixels[x] >> 16);
-              row[x * 3u + 1] = static_cast<std::uint8_t>(pixels[x] >> 8);
-              row[x * 3u + 2] = static_cast<std::uint8_t>(pixels[x]);
+              std::uint8_t* p = &row[static_cast<std::size_t>(x) * 3];
+              p[0] = static_cast<std::uint8_t>(pixels[x] >> 16);
+              p[1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+              p[2] = static_cast<std::uint8_t>(pixels[x]);
             }
             return row.data();
           },

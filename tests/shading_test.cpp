@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ovgcnotation.h>
@@ -267,4 +268,58 @@ TEST(Shading, TheSinglePictureHasItsSizeAndAlpha) {
   EXPECT_FALSE(OvGcPreview_save_png(OvGcImage(), path, problem));
   EXPECT_FALSE(OvGcPreview_save_png(image, ::testing::TempDir() + "no/such/dir/x.png", problem));
   EXPECT_NE(problem.find("no/such/dir"), std::string::npos) << problem;
+}
+
+TEST(Shading, ThreadsDrawTheSamePictures) {
+  // The studio and the table are made by whichever thread comes first; every thread then
+  // draws what one thread alone draws.
+  const P gold = pbr(0.9, 1, 0.3);
+  std::vector<OvGcImage> images(4);
+  std::vector<std::thread> threads;
+  for (OvGcImage& image : images)
+    threads.emplace_back([&gold, &image] {
+      std::string problem;
+      OvGcPreview_render_sphere(gold, 48, image, problem);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const OvGcImage& image : images) EXPECT_EQ(image.pixels, images[0].pixels);
+  EXPECT_EQ(images[0].width, 48);
+}
+
+TEST(Shading, AColourTextureLiesFlatWithItsAspect) {
+  // Two texels, red then blue, fill the middle band of the tile; grey above and below.
+  const std::string path =
+      ::testing::TempDir() + "ovgc_shading_flat_" + std::to_string(getpid()) + ".png";
+  OvGcImage texture;
+  texture.width = 2, texture.height = 1;
+  texture.pixels = {255, 0, 0, 255, 0, 0, 255, 255};
+  std::string problem;
+  ASSERT_TRUE(OvGcPreview_save_png(texture, path, problem)) << problem;
+  P m;
+  OvGcTextureRef ref;
+  ref.uri = path;
+  m.set_texture(P::BASE_COLOR_TEXTURE, ref);
+  OvGcImage image;
+  OvGcDiagnostic said;
+  OvGcTextureCache textures;
+  ASSERT_TRUE(OvGcPreview_render_texture(m, 64, image, said, {}, textures)) << said.message;
+  const int grey = byte_of(OvGc_srgb_to_linear(0.5));
+  const struct {
+    int x, y, r, g, b;
+  } rows[] = {{2, 32, 255, 0, 0},
+              {61, 32, 0, 0, 255},
+              {32, 4, grey, grey, grey},
+              {32, 60, grey, grey, grey}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    const std::uint8_t* p = image.at(row.x, row.y);
+    EXPECT_NEAR(p[0], row.r, 1);
+    EXPECT_NEAR(p[1], row.g, 1);
+    EXPECT_NEAR(p[2], row.b, 1);
+  }
+  // Between the texels' centres, their mean in linear light.
+  EXPECT_NEAR(image.at(31, 32)[0], byte_of(0.5 + 0.5 / 32), 2);
+  EXPECT_FALSE(OvGcPreview_render_texture(pbr(1, 0, 1), 64, image, said, {}, textures));
+  EXPECT_EQ(said.cause, OvGcDiagnostic::NONE);
+  std::remove(path.c_str());
 }
