@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 
 #include "ovgcpreview.h"
@@ -305,8 +304,8 @@ SplitSum::SplitSum() {
 }
 
 const SplitSum& SplitSum::instance() {
-  static const SplitSum* const table = new SplitSum();
-  return *table;
+  static const SplitSum table;
+  return table;
 }
 
 void SplitSum::at(double nv, double roughness, double& a, double& b, double& sheen) const {
@@ -371,30 +370,35 @@ std::shared_ptr<const OvGcEnvironment> make_environment(Map image);
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const OvGcEnvironment> make_studio() {
+  Map image;
+  image.width = 256;
+  image.height = 128;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Vec light = ovgc::shade::studio_light(
+          ovgc::shade::uv_to_direction((x + 0.5) / image.width, (y + 0.5) / image.height));
+      float* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+      p[0] = static_cast<float>(light.x);
+      p[1] = static_cast<float>(light.y);
+      p[2] = static_cast<float>(light.z);
+    }
+  return make_environment(std::move(image));
+}
+
+}  // namespace
+
 std::shared_ptr<const OvGcEnvironment> OvGcEnvironment::studio() noexcept {
-  static std::once_flag once;
-  static std::shared_ptr<const OvGcEnvironment>* made = nullptr;
   try {
-    std::call_once(once, [] {
-      Map image;
-      image.width = 256;
-      image.height = 128;
-      image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-      for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-          const Vec light = ovgc::shade::studio_light(
-              ovgc::shade::uv_to_direction((x + 0.5) / image.width, (y + 0.5) / image.height));
-          float* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-          p[0] = static_cast<float>(light.x);
-          p[1] = static_cast<float>(light.y);
-          p[2] = static_cast<float>(light.z);
-        }
-      made = new std::shared_ptr<const OvGcEnvironment>(make_environment(std::move(image)));
-    });
+    // Made by the first call that finds the memory; a call that does not is tried again.
+    static const std::shared_ptr<const OvGcEnvironment> made = make_studio();
+    return made;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  return made ? *made : nullptr;
 }
 
 std::shared_ptr<const OvGcEnvironment> OvGcEnvironment::from_pixels(const float* rgb, int width,

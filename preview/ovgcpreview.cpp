@@ -334,9 +334,10 @@ OvGcTextureSource find_texture(const OvGcMaterial& material, const OvGcPreviewSc
 }
 
 /// The light's direction: from the upper left, toward the viewer, who looks down −z.
-const Vec kToLight = ovgc::shade::normalized({-1, 1, 1});
-const Vec kToViewer{0, 0, 1};
-const Vec kHalfway = ovgc::shade::normalized(kToLight + kToViewer);
+constexpr Vec kToLight{-0.5773502691896258, 0.5773502691896258, 0.5773502691896258};
+constexpr Vec kToViewer{0, 0, 1};
+/// Half-way between the two.
+constexpr Vec kHalfway{-0.32505758367186816, 0.32505758367186816, 0.8880738339771151};
 
 /// The sphere's unit normal at (n0, n1) of the disc, or false outside it.
 bool normal_at(double n0, double n1, Vec& n) {
