@@ -472,6 +472,48 @@ TEST(PreviewSheet, LongNamesEndInAnEllipsis) {
   EXPECT_LT(element.size(), 200u);
 }
 
+TEST(PreviewSheet, NamesTakeTheirRowsAndTheTitleKeepsThemWhole) {
+  // A name over both rows of its tile, broken at a space, the second row cut; a name and
+  // a value on a row each. The title holds the whole text. White tiles on the white sheet
+  // get a border, a dark one none.
+  OvGcImage white, navy;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 64, 64, white));
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(0, 0, 0.5, 1, ""), 64, 64, navy));
+  const std::string name = "brushed steel of the north tower " + std::string(200, 'x');
+  const struct {
+    const OvGcImage& tile;
+    std::vector<std::string> lines;
+    std::vector<std::string> rows;  // how each row starts
+    bool border;
+  } rows[] = {{white, {name}, {"brushed", "steel"}, true},
+              {white, {"floor", "#ffffff"}, {"floor", "#ffffff"}, true},
+              {navy, {"navy"}, {"navy"}, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lines[0].substr(0, 10));
+    const std::string file = unique("rows.svg");
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(file, 1, 64, 64, 2, OvGcSheet::BELOW));
+    ASSERT_TRUE(sheet.add(row.tile, row.lines));
+    ASSERT_TRUE(sheet.close());
+    const std::string svg = slurp(file);
+    std::string whole;
+    for (const std::string& line : row.lines) whole += (whole.empty() ? "" : " ") + line;
+    EXPECT_NE(svg.find("<title>" + whole + "</title>"), std::string::npos);
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; (at = svg.find("<text", at)) != std::string::npos; ++at) {
+      const std::size_t from = svg.find('>', at) + 1;
+      texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+    }
+    ASSERT_EQ(texts.size(), row.rows.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind(row.rows[i], 0), 0u);
+    if (texts.size() == 2 && row.lines.size() == 1) {
+      EXPECT_NE(texts[1].find("\xe2\x80\xa6"), std::string::npos);  // cut, with an ellipsis
+    }
+    EXPECT_EQ(svg.find("fill=\"none\" stroke") != std::string::npos, row.border);
+    std::remove(file.c_str());
+  }
+}
+
 TEST(PreviewSheet, FailuresAreSaidAndLeaveNoFile) {
   OvGcImage tile;
   ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 0, 0, 1, ""), 16, 16, tile));
