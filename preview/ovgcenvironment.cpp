@@ -3,9 +3,12 @@
 
 #include <stb_image.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -420,12 +423,18 @@ std::shared_ptr<const OvGcEnvironment> OvGcEnvironment::read_hdr(const std::stri
                                                                  std::string& problem) noexcept {
   try {
     problem.clear();
-    if (!stbi_is_hdr(path.c_str())) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+      problem = "cannot open '" + path + "': " + std::strerror(errno);
+      return nullptr;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> open(file, std::fclose);
+    if (!stbi_is_hdr_from_file(file)) {
       problem = "'" + path + "' is not a Radiance HDR image";
       return nullptr;
     }
     int width = 0, height = 0, channels = 0;
-    float* pixels = stbi_loadf(path.c_str(), &width, &height, &channels, 3);
+    float* pixels = stbi_loadf_from_file(file, &width, &height, &channels, 3);
     if (!pixels) {
       problem = "cannot read '" + path + "' (" + stbi_failure_reason() + ")";
       return nullptr;

@@ -55,7 +55,7 @@ class OVGCPREVIEW_API OvGcEnvironment {
   static std::shared_ptr<const OvGcEnvironment> from_pixels(const float* rgb, int width,
                                                             int height) noexcept;
   /// Reads a Radiance HDR (.hdr) file through stb_image. Null, with `problem` set, when it
-  /// cannot be read or is not such an image.
+  /// cannot be opened or read, or is not such an image.
   static std::shared_ptr<const OvGcEnvironment> read_hdr(const std::string& path,
                                                          std::string& problem) noexcept;
   struct Maps;  ///< the prefiltered maps, as the renderer reads them

@@ -323,3 +323,28 @@ TEST(Shading, AColourTextureLiesFlatWithItsAspect) {
   EXPECT_EQ(said.cause, OvGcDiagnostic::NONE);
   std::remove(path.c_str());
 }
+
+TEST(Shading, ARadianceFileIsAnEnvironment) {
+  // 16 × 8 texels of radiance 1 (RGBE 128 128 128 129), unencoded rows: the furnace again.
+  const std::string path =
+      ::testing::TempDir() + "ovgc_shading_white_" + std::to_string(getpid()) + ".hdr";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 16\n", file);
+    for (int i = 0; i < 16 * 8; ++i) std::fwrite("\x80\x80\x80\x81", 1, 4, file);
+    std::fclose(file);
+  }
+  std::string problem;
+  const auto env = OvGcEnvironment::read_hdr(path, problem);
+  ASSERT_TRUE(env) << problem;
+  P lambert = pbr(1, 0, 1);
+  lambert.set_extension(P::SPECULAR, true);
+  lambert.set(P::SPECULAR_FACTOR, 0);
+  OvGcImage image;
+  ASSERT_TRUE(OvGcPreview_render_sphere(lambert, 48, image, problem, linear_scene(env)));
+  inside(image, [](int, int, int red) { ASSERT_NEAR(red, byte_of(0.5), 1); });
+  std::remove(path.c_str());
+  EXPECT_FALSE(OvGcEnvironment::read_hdr(path, problem));
+  EXPECT_NE(problem.find("cannot open"), std::string::npos) << problem;
+}
