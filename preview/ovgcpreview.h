@@ -282,6 +282,9 @@ class OVGCPREVIEW_API OvGcSheet {
   /// than MAX_PIXELS or MAX_SIDE, or the file cannot be created.
   bool open(const std::string& path, int count, int width, int height, int lines,
             Captions captions);
+  /// The most threads that compress a PNG sheet at close(); 0, the default, is the
+  /// machine's cores, at most 8.
+  void set_threads(int most);
   /// Adds the next tile; false, with error(), when it is not of the size given to open, or
   /// more tiles come than were announced, or writing failed.
   bool add(const OvGcImage& image, const std::vector<std::string>& lines);

@@ -297,7 +297,10 @@ struct Page {
     if (status == CAIRO_STATUS_SUCCESS && format == Format::SVG) {
       std::string png;
       ovgc::png::write(
-          picture.width, picture.height, 4, [&](int row) { return picture.at(0, row); },
+          picture.width, picture.height, 4, 1,
+          [&picture](int row, std::uint8_t* out) {
+            std::memcpy(out, picture.at(0, row), static_cast<std::size_t>(picture.width) * 4);
+          },
           [&png](const char* data, std::size_t length) {
             png.append(data, length);
             return true;
@@ -337,6 +340,7 @@ struct Page {
 /// The sheet's state: what the last call met, and the page when one is open.
 struct OvGcSheet::Writer {
   Failure failure = NONE;
+  int threads = 0;
   std::unique_ptr<Page> page;
 };
 
@@ -346,6 +350,10 @@ bool OvGcSheet::writes(const std::string& path) {
 }
 
 OvGcSheet::OvGcSheet() = default;
+
+void OvGcSheet::set_threads(int most) {
+  guarded([&] { return writer_->threads = std::max(0, most), true; });
+}
 OvGcSheet::~OvGcSheet() = default;
 
 OvGcSheet::Failure OvGcSheet::failure() const {
@@ -581,19 +589,17 @@ bool OvGcSheet::finish() {
       const unsigned char* data = cairo_image_surface_get_data(w.surface);
       const int stride = cairo_image_surface_get_stride(w.surface);
       const int width = cairo_image_surface_get_width(w.surface);
-      std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
       ovgc::png::write(
-          width, cairo_image_surface_get_height(w.surface), 3,
-          [&](int y) {
+          width, cairo_image_surface_get_height(w.surface), 3, writer_->threads,
+          [&](int y, std::uint8_t* row) {
             const auto* pixels = reinterpret_cast<const std::uint32_t*>(
                 data + static_cast<std::ptrdiff_t>(y) * stride);
             for (int x = 0; x < width; ++x) {
-              std::uint8_t* p = &row[static_cast<std::size_t>(x) * 3];
+              std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
               p[0] = static_cast<std::uint8_t>(pixels[x] >> 16);
               p[1] = static_cast<std::uint8_t>(pixels[x] >> 8);
               p[2] = static_cast<std::uint8_t>(pixels[x]);
             }
-            return row.data();
           },
           [&w](const char* bytes, std::size_t length) { return w.write(bytes, length); });
     } else if (w.format == Format::PDF) {

@@ -374,32 +374,41 @@ TEST(Preview, TheEncoderGivesTheBytesOfTheTransferFunction) {
 }
 
 TEST(PreviewSheet, PngReadsBackWithTheSamePixels) {
+  // Small, and large enough to be compressed in bands on several threads.
   const OvGcRGBAMaterial m =
       material(rgb(0.1, 0.1, 0.1), rgb(0.2, 0.6, 0.9), rgb(1, 1, 1), rgb(0, 0, 0), 40);
-  OvGcImage image;
-  std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, 48, image, problem));
-  const std::string file = temp("sheet.png");
-  OvGcSheet sheet;
-  ASSERT_TRUE(sheet.open(file, 3, 48, 48, 1, OvGcSheet::BELOW)) << sheet.error();
-  for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(sheet.add(image, {name}));
-  ASSERT_TRUE(sheet.close()) << sheet.error();
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* read = stbi_load(file.c_str(), &width, &height, &channels, 4);
-  ASSERT_TRUE(read);
-  // Two columns and two rows of tiles.
-  EXPECT_EQ(width, 3 * OvGcSheet::MARGIN + 2 * 48);
-  const int third_row = OvGcSheet::MARGIN + (height - OvGcSheet::MARGIN) / 2;
-  int differ = 0;
-  for (const auto& [left, top] : {std::pair{OvGcSheet::MARGIN, OvGcSheet::MARGIN},
-                                  std::pair{2 * OvGcSheet::MARGIN + 48, OvGcSheet::MARGIN},
-                                  std::pair{OvGcSheet::MARGIN, third_row}})
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x)
-        for (int c = 0; c < 4; ++c)
-          differ += read[((top + y) * width + left + x) * 4 + c] != image.at(x, y)[c];
-  EXPECT_EQ(differ, 0);
-  stbi_image_free(read);
+  const struct { int size, threads; } rows[] = {{48, 0}, {48, 1}, {900, 0}, {900, 3}, {900, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.size) + " pixels, threads " + std::to_string(row.threads));
+    const int side = row.size;
+    OvGcImage image;
+    std::string problem;
+    ASSERT_TRUE(OvGcPreview_render_sphere(m, side, image, problem));
+    const std::string file = unique("sheet.png");
+    OvGcSheet sheet;
+    sheet.set_threads(row.threads);
+    ASSERT_TRUE(sheet.open(file, 3, side, side, 1, OvGcSheet::BELOW)) << sheet.error();
+    for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(sheet.add(image, {name}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* read = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    ASSERT_TRUE(read);
+    // Two columns and two rows of tiles.
+    EXPECT_EQ(width, 3 * OvGcSheet::MARGIN + 2 * side);
+    const int third_row = OvGcSheet::MARGIN + (height - OvGcSheet::MARGIN) / 2;
+    long differ = 0;
+    for (const auto& [left, top] : {std::pair{OvGcSheet::MARGIN, OvGcSheet::MARGIN},
+                                    std::pair{2 * OvGcSheet::MARGIN + side, OvGcSheet::MARGIN},
+                                    std::pair{OvGcSheet::MARGIN, third_row}})
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          for (int c = 0; c < 4; ++c)
+            differ += read[(static_cast<std::size_t>(top + y) * width + left + x) * 4 + c] !=
+                      image.at(x, y)[c];
+    EXPECT_EQ(differ, 0);
+    stbi_image_free(read);
+    std::remove(file.c_str());
+  }
 }
 
 TEST(PreviewSheet, SvgAndPdfHoldTheNamesAsText) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -114,27 +116,49 @@ struct Drawn {
   bool ok = false;
 };
 
-/// Draws `count` pictures with `draw(i, cache, drawn)` on up to `jobs` threads, each with a
-/// texture cache of its own.
-void draw_all(std::size_t count, unsigned jobs,
-              const std::function<void(std::size_t, OvGcTextureCache&, Drawn&)>& draw,
-              std::vector<Drawn>& out) {
-  out.assign(count, Drawn());
+/// Draws `count` pictures with `draw(i, cache, drawn)` on up to `jobs` threads, each with
+/// a texture cache of its own, and hands each to `take(i, drawn)` on the calling thread, in
+/// order, as soon as it is drawn, so that the sheet is laid out while the rest are drawn. A
+/// failed outcome of `take` stops the drawing and is the result.
+Outcome draw_in_order(std::size_t count, unsigned jobs,
+                      const std::function<void(std::size_t, OvGcTextureCache&, Drawn&)>& draw,
+                      const std::function<Outcome(std::size_t, Drawn&)>& take) {
+  std::vector<Drawn> drawn(count);
+  std::vector<char> done(count, 0);
+  std::mutex lock;
+  std::condition_variable ready;
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
   const auto work = [&] {
     OvGcTextureCache cache;
-    for (std::size_t i; (i = next++) < count;) draw(i, cache, out[i]);
+    for (std::size_t i; !stop && (i = next++) < count;) {
+      draw(i, cache, drawn[i]);
+      const std::lock_guard<std::mutex> held(lock);
+      done[i] = 1;
+      ready.notify_all();
+    }
   };
   std::vector<std::thread> pool;
-  for (unsigned j = 1; j < std::min<std::size_t>(jobs, count); ++j) {
+  for (unsigned j = 0; j < std::min<std::size_t>(jobs, count); ++j) {
     try {
       pool.emplace_back(work);
     } catch (const std::system_error&) {
       break;  // as many as the system gives
     }
   }
-  work();
+  if (pool.empty()) work();
+  Outcome result;
+  for (std::size_t i = 0; i < count && !result.failed(); ++i) {
+    {
+      std::unique_lock<std::mutex> held(lock);
+      ready.wait(held, [&] { return done[i] != 0; });
+    }
+    result = take(i, drawn[i]);
+    drawn[i] = Drawn();  // laid out: its memory goes back
+  }
+  stop = true;
   for (std::thread& thread : pool) thread.join();
+  return result;
 }
 
 Outcome run(const Arguments& parsed) {
@@ -186,51 +210,45 @@ Outcome run(const Arguments& parsed) {
   if (Outcome refused = refuse_input_as_output(out, inputs); refused.failed()) return refused;
   if (single && !parsed.value("--backdrop")) scene.backdrop = OvGcBackdrop::NONE;
   const bool flat = parsed.has("--texture-tile") && !single;
-  // Each material's sphere, then its flat texture where it has one.
-  std::vector<Drawn> spheres, tiles;
-  const auto problem_of = [&](std::size_t i, const OvGcDiagnostic& problem) {
-    if (problem.cause == OvGcDiagnostic::NONE || problem.kind != OvGcDiagnostic::WARNING) return;
-    say(material_place(path, static_cast<long>(i), materials[i].get_name().view())
-            .append(": ")
-            .append(problem.message));
-    status = BAD_INPUT;
-  };
-  draw_all(
-      materials.size(), static_cast<unsigned>(jobs),
-      [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
-        d.ok = OvGcPreview_render_sphere(materials[i], size, d.image, d.problem, scene, cache);
-      },
-      spheres);
-  if (flat)
-    draw_all(
-        materials.size(), static_cast<unsigned>(jobs),
-        [&](std::size_t i, OvGcTextureCache& cache, Drawn& d) {
-          d.ok = OvGcPreview_render_texture(materials[i], size, d.image, d.problem, scene, cache);
-        },
-        tiles);
-  std::size_t count = 0;
+  // Each material's sphere, then its colour texture flat where its map is on.
+  std::vector<std::pair<std::size_t, bool>> pictures;
   for (std::size_t i = 0; i < materials.size(); ++i) {
-    if (!spheres[i].ok) return {status_of(spheres[i].problem), spheres[i].problem.message};
-    problem_of(i, spheres[i].problem);
-    if (flat && !tiles[i].ok && tiles[i].problem.kind == OvGcDiagnostic::ERROR)
-      return {status_of(tiles[i].problem), tiles[i].problem.message};
-    count += 1 + (flat && tiles[i].ok);
-  }
-  if (single) {
-    std::string problem;
-    if (OvGcPreview_save_png(spheres[0].image, out, problem)) return {status, {}};
-    return problem == "out of memory" ? Outcome{OUT_OF_MEMORY, problem}
-                                      : Outcome{IO_FAILURE, problem};
+    pictures.emplace_back(i, false);
+    if (flat && materials[i].is_texture_enabled()) pictures.emplace_back(i, true);
   }
   OvGcSheet sheet;
-  if (Outcome refused = open_sheet(sheet, out, count, size, 2, OvGcSheet::BELOW); refused.failed())
-    return refused;
-  for (std::size_t i = 0; i < materials.size(); ++i) {
+  sheet.set_threads(static_cast<int>(jobs));
+  if (!single)
+    if (Outcome refused = open_sheet(sheet, out, pictures.size(), size, 2, OvGcSheet::BELOW);
+        refused.failed())
+      return refused;
+  const auto draw = [&](std::size_t k, OvGcTextureCache& cache, Drawn& d) {
+    const auto [i, texture] = pictures[k];
+    d.ok = texture
+               ? OvGcPreview_render_texture(materials[i], size, d.image, d.problem, scene, cache)
+               : OvGcPreview_render_sphere(materials[i], size, d.image, d.problem, scene, cache);
+  };
+  const auto take = [&](std::size_t k, Drawn& d) -> Outcome {
+    const auto [i, texture] = pictures[k];
+    if (!d.ok) return {status_of(d.problem), d.problem.message};
     const std::string name(materials[i].get_name().view());
-    if (!sheet.add(spheres[i].image, {name})) return sheet_failure(sheet);
-    if (flat && tiles[i].ok && !sheet.add(tiles[i].image, {name + " (texture)"}))
-      return sheet_failure(sheet);
-  }
+    if (d.problem.cause != OvGcDiagnostic::NONE && !texture) {
+      say(material_place(path, static_cast<long>(i), name).append(": ").append(d.problem.message));
+      status = BAD_INPUT;
+    }
+    if (single) {
+      std::string problem;
+      if (OvGcPreview_save_png(d.image, out, problem)) return {};
+      return problem == "out of memory" ? Outcome{OUT_OF_MEMORY, problem}
+                                        : Outcome{IO_FAILURE, problem};
+    }
+    return sheet.add(d.image, {texture ? name + " (texture)" : name}) ? Outcome{}
+                                                                      : sheet_failure(sheet);
+  };
+  if (Outcome failed = draw_in_order(pictures.size(), static_cast<unsigned>(jobs), draw, take);
+      failed.failed())
+    return failed;
+  if (single) return {status, {}};
   return sheet.close() ? Outcome{status, {}} : sheet_failure(sheet);
 }
 
