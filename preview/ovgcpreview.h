@@ -166,32 +166,40 @@ OVGCPREVIEW_API OvGcTextureSource OvGcPreview_find_texture(const OvGcMaterial& m
 OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& material,
                                                      const OvGcPreviewScene& scene) noexcept;
 
-/// Renders `material` on a sphere `size` pixels across, in an opaque `size` × `size`
-/// image. Each pixel is shaded in linear light, taking the material's colours as linear
-/// values, as renderers hold them:
+/// Renders `material` on a sphere `size` pixels across, in a `size` × `size` image, seen
+/// from straight in front, the backdrop around it as `scene.backdrop` says (alpha 0 for
+/// NONE, else opaque). PHYSICAL shading (the default) takes a physically based material as
+/// it is and any other through the default rule (OvGc_pbr_rule(nullptr)): glTF's BRDF
+/// (Lambert, GGX with Smith's height-correlated term, Schlick's Fresnel) with clear coat,
+/// sheen, emissive strength, transmission and IOR, specular and unlit, under
+/// `scene.environment` (the studio where null) and the key light `scene.light` from
+/// (−1, 1, 1)/√3, tone mapped after 2^`scene.exposure` (an unlit material is shown as it
+/// is); its base colour, metallic-roughness, normal, occlusion and emissive textures are
+/// drawn. CLASSIC shading takes the material's colours as linear values:
 ///
 ///     ambient × scene.ambient + diffuse × texture × scene.light × max(0, N·L)
 ///       + specular × scene.light × max(0, N·H)^shininess + emissive
 ///
-/// with N the sphere's normal at the pixel's centre, L the light's direction (−1, 1, 1)/√3
-/// (up and to the left, toward the viewer), H the half-way vector of L and the direction
-/// to the viewer, and the shininess (0 to 128) as the Blinn-Phong exponent; the specular
-/// term is left out where N·L is 0, as fixed-function lighting does. The sum is
-/// blended by the transparency over a grey checkerboard, which also fills the corners,
-/// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
-/// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white. It is
-/// read from where OvGcPreview_find_texture says, an embedded image from memory with the
-/// same decoder, limits and checks as a file.
-/// The sphere shows at most 2 × `size` texels around and `size` down, so a larger texture
-/// is reduced as it is read: its width is halved (rounding down) while the half is at least
-/// 2 × `size`, its height while the half is at least `size`, and each texel is then the
-/// mean in linear light of the box of pixels that falls on it. A texture that cannot be
-/// read shows as a magenta and black marker in the top right corner, and `problem` says
-/// why: missing, not a regular file, not an image, cut short, or more than 16384 texels a
-/// side or 64 megapixels. A NaN shininess, transparency or light counts as 0; a NaN colour
-/// component is what the colour's conversion to RGB makes of it. False, with `problem` set
-/// and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out;
-/// nothing is thrown.
+/// with H the half-way vector of L and the direction to the viewer and the shininess
+/// (0 to 128) as the Blinn-Phong exponent, the specular term left out where N·L is 0, the
+/// sum blended by the transparency over the backdrop and clamped. Either is encoded to
+/// sRGB. A pixel the sphere covers whole is shaded at its centre; four stratified samples
+/// shade a pixel at the rim, and physically one where reflections or the key light's
+/// highlight are sharp. Textures wrap the sphere by longitude and latitude, colour ones
+/// decoded from sRGB, and are read from where OvGcPreview_find_texture (for a classic
+/// material's map) or the same lookup of the texture's URI says, an embedded image from
+/// memory with the same decoder, limits and checks as a file. The sphere shows at most
+/// 2 × `size` texels around and `size` down, so a larger texture is reduced as it is read:
+/// its width is halved (rounding down) while the half is at least 2 × `size`, its height
+/// while the half is at least `size`, each texel then the mean (in linear light for colours)
+/// of the box of pixels that falls on it; it is then sampled bilinearly from its halvings.
+/// A texture that cannot be read shows as a magenta and black marker in the top right
+/// corner, and `problem` says why: missing, not a regular file, not an image, cut short, or
+/// more than 16384 texels a side or 64 megapixels. A NaN shininess, transparency, factor,
+/// exposure or light counts as 0; a NaN colour component is what the colour's conversion to
+/// RGB makes of it. False, with `problem` set and `image` empty, when `size` is not in
+/// [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out; nothing is thrown. docs/preview.md gives
+/// the details.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
                                                const OvGcPreviewScene& scene = {}) noexcept;
