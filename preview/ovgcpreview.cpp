@@ -266,8 +266,19 @@ OvGcDiagnostic::Cause load_texture(const std::string& path, int size, Texture& t
 
 using ovgc::shade::Vec;
 
+void neutral(double rgb[3]);
+void aces(double rgb[3]);
+
 /// The tone map of `curve` of `rgb` multiplied by `scale`, clamped into [0, 1].
-void tone(OvGcToneMap curve, double scale, double rgb[3]);
+inline void tone(OvGcToneMap curve, double scale, double rgb[3]) {
+  for (int c = 0; c < 3; ++c) rgb[c] = std::max(0.0, ovgc::picture::number(rgb[c]) * scale);
+  if (curve == OvGcToneMap::NEUTRAL) {
+    neutral(rgb);
+  } else if (curve == OvGcToneMap::ACES) {
+    aces(rgb);
+  }
+  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(rgb[c], 0.0, 1.0);
+}
 
 /// The texture's linear value at (u, v), bilinear in the halving that has about a texel a
 /// pixel at `lod` (log2 of texels a pixel at full size), blended with the next, wrapping
@@ -372,10 +383,30 @@ struct Look {
   ovgc::shade::Map reflections;
   bool reflected = false;
 
-  /// Blends the environment's reflections for the roughness, unless a texture varies it.
+  /// The split-sum table's row for the roughness, over N·V.
+  static constexpr int kRow = 64;
+  double split[kRow + 1][3] = {};
+  bool has_split = false;
+
+  /// Blends the environment's reflections and reads the split-sum table for the
+  /// roughness, unless a texture varies it.
   void prepare(const OvGcEnvironment::Maps& env) {
-    if (!textures[OvGcPBRMaterial::METALLIC_ROUGHNESS_TEXTURE])
-      reflected = env.blended(roughness, reflections);
+    if (textures[OvGcPBRMaterial::METALLIC_ROUGHNESS_TEXTURE]) return;
+    reflected = env.blended(roughness, reflections);
+    for (int i = 0; i <= kRow; ++i)
+      ovgc::shade::SplitSum::instance().at(i / double(kRow), roughness, split[i][0], split[i][1],
+                                           split[i][2]);
+    has_split = true;
+  }
+  /// The split sum's scale, bias and sheen albedo for N·V and roughness `r`.
+  void split_sum(double nv, double r, double& a, double& b, double& sheen) const {
+    if (!has_split) return ovgc::shade::SplitSum::instance().at(nv, r, a, b, sheen);
+    const double f = std::clamp(nv, 0.0, 1.0) * kRow;
+    const int i = std::min(static_cast<int>(f), kRow - 1);
+    const double t = f - i;
+    a = split[i][0] * (1 - t) + split[i + 1][0] * t;
+    b = split[i][1] * (1 - t) + split[i + 1][1] * t;
+    sheen = split[i][2] * (1 - t) + split[i + 1][2] * t;
   }
   /// The reflected light along `d` for roughness `r`, the material's where `own`.
   Vec radiance(const OvGcEnvironment::Maps& env, Vec d, double r, bool own) const {
@@ -488,7 +519,7 @@ void shade(const Look& look, const OvGcEnvironment::Maps& env, double key, Vec g
   const double nv = std::max(dot(n, kToViewer), 1e-4);
   const Vec reflected = n * (2 * nv) - kToViewer;
   double a, b, sheen_albedo;
-  SplitSum::instance().at(nv, roughness, a, b, sheen_albedo);
+  look.split_sum(nv, roughness, a, b, sheen_albedo);
   const Vec lr = look.radiance(env, reflected, roughness, true) * occlusion;
   const Vec ld = env.diffuse(n) * occlusion;
   const Vec one{1, 1, 1};
@@ -959,36 +990,31 @@ void OvGcPreview_tone_map(OvGcToneMap curve, double exposure, double rgb[3]) noe
 
 namespace {
 
-void tone(OvGcToneMap curve, double scale, double rgb[3]) {
-  for (int c = 0; c < 3; ++c) rgb[c] = std::max(0.0, ovgc::picture::number(rgb[c]) * scale);
-  if (curve == OvGcToneMap::NEUTRAL) {
-    // Khronos PBR Neutral.
-    constexpr double kStart = 0.8 - 0.04, kDesaturation = 0.15;
-    const double low = std::min({rgb[0], rgb[1], rgb[2]});
-    const double offset = low < 0.08 ? low - 6.25 * low * low : 0.04;
-    for (int c = 0; c < 3; ++c) rgb[c] -= offset;
-    const double peak = std::max({rgb[0], rgb[1], rgb[2]});
-    if (peak >= kStart) {
-      const double d = 1 - kStart;
-      const double new_peak = 1 - d * d / (peak + d - kStart);
-      const double g = 1 - 1 / (kDesaturation * (peak - new_peak) + 1);
-      for (int c = 0; c < 3; ++c) rgb[c] = rgb[c] * new_peak / peak * (1 - g) + new_peak * g;
-    }
-  } else if (curve == OvGcToneMap::ACES) {
-    // Hill's fit: sRGB into the reference transform's input space, its curve, and back.
-    static const double in[3][3] = {
-        {0.59719, 0.35458, 0.04823}, {0.07600, 0.90834, 0.01566}, {0.02840, 0.13383, 0.83777}};
-    static const double out[3][3] = {{1.60475, -0.53108, -0.07367},
-                                     {-0.10208, 1.10813, -0.00605},
-                                     {-0.00327, -0.07276, 1.07602}};
-    double v[3], w[3];
-    for (int r = 0; r < 3; ++r) v[r] = in[r][0] * rgb[0] + in[r][1] * rgb[1] + in[r][2] * rgb[2];
-    for (double& x : v)
-      x = (x * (x + 0.0245786) - 0.000090537) / (x * (0.983729 * x + 0.4329510) + 0.238081);
-    for (int r = 0; r < 3; ++r) w[r] = out[r][0] * v[0] + out[r][1] * v[1] + out[r][2] * v[2];
-    for (int c = 0; c < 3; ++c) rgb[c] = w[c];
-  }
-  for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(rgb[c], 0.0, 1.0);
+/// Khronos PBR Neutral, in place.
+void neutral(double rgb[3]) {
+  constexpr double kStart = 0.8 - 0.04, kDesaturation = 0.15;
+  const double low = std::min({rgb[0], rgb[1], rgb[2]});
+  const double offset = low < 0.08 ? low - 6.25 * low * low : 0.04;
+  for (int c = 0; c < 3; ++c) rgb[c] -= offset;
+  const double peak = std::max({rgb[0], rgb[1], rgb[2]});
+  if (peak < kStart) return;
+  const double d = 1 - kStart;
+  const double new_peak = 1 - d * d / (peak + d - kStart);
+  const double g = 1 - 1 / (kDesaturation * (peak - new_peak) + 1);
+  for (int c = 0; c < 3; ++c) rgb[c] = rgb[c] * new_peak / peak * (1 - g) + new_peak * g;
+}
+
+/// Hill's ACES fit: sRGB into the reference transform's input space, its curve, and back.
+void aces(double rgb[3]) {
+  static const double in[3][3] = {
+      {0.59719, 0.35458, 0.04823}, {0.07600, 0.90834, 0.01566}, {0.02840, 0.13383, 0.83777}};
+  static const double out[3][3] = {
+      {1.60475, -0.53108, -0.07367}, {-0.10208, 1.10813, -0.00605}, {-0.00327, -0.07276, 1.07602}};
+  double v[3];
+  for (int r = 0; r < 3; ++r) v[r] = in[r][0] * rgb[0] + in[r][1] * rgb[1] + in[r][2] * rgb[2];
+  for (double& x : v)
+    x = (x * (x + 0.0245786) - 0.000090537) / (x * (0.983729 * x + 0.4329510) + 0.238081);
+  for (int r = 0; r < 3; ++r) rgb[r] = out[r][0] * v[0] + out[r][1] * v[1] + out[r][2] * v[2];
 }
 
 }  // namespace
