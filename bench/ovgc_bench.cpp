@@ -592,8 +592,9 @@ void BM_Dump_RGBAMaterialLevel3(benchmark::State& state) {
 }
 BENCHMARK(BM_Dump_RGBAMaterialLevel3);
 
-/// A material file of about 8 MB: materials as exporters write them, each one different.
-std::string generated_mtl() {
+/// A material file of about 8 MB: materials as exporters write them, each one different;
+/// with `pbr`, each with the physically based statements besides.
+std::string generated_mtl(bool pbr = false) {
   std::string text = "# generated\n";
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -608,6 +609,13 @@ std::string generated_mtl() {
         i, 1000 * unit(random), unit(random), unit(random), unit(random), unit(random),
         unit(random), unit(random), i, i);
     text.append(block, static_cast<std::size_t>(n));
+    if (!pbr) continue;
+    const int m =
+        std::snprintf(block, sizeof block,
+                      "\tPr %.6f\n\tPm %.6f\n\tPc 0.5\n\tPcr 0.25\n"
+                      "\tmap_Pr -clamp on roughness_%d.png\n\tnorm -bm 0.5 normal_%d.png\n",
+                      unit(random), unit(random), i, i);
+    text.append(block, static_cast<std::size_t>(m));
   }
   return text;
 }
@@ -635,6 +643,27 @@ void BM_Mtl_Read8MB(benchmark::State& state) {
   state.counters["materials"] = static_cast<double>(materials);
 }
 BENCHMARK(BM_Mtl_Read8MB)->Unit(benchmark::kMillisecond);
+
+/// The reader of either model on the same classic file, and on one whose blocks are all
+/// physically based.
+void BM_Mtl_ReadAny8MB(benchmark::State& state) {
+  const std::string text = generated_mtl(state.range(0) != 0);
+  std::size_t materials = 0;
+  for (auto _ : state) {
+    MemoryBuffer buffer(text);
+    std::istream in(&buffer);
+    const std::vector<OvGcAnyMaterial> read = OvGcMtl_read_any(in);
+    materials = read.size();
+    benchmark::DoNotOptimize(read.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["materials"] = static_cast<double>(materials);
+}
+BENCHMARK(BM_Mtl_ReadAny8MB)
+    ->ArgName("physically_based")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 /// About 50 MB of the real material files of the test data, one after another, again and
 /// again.
@@ -737,8 +766,9 @@ BENCHMARK_CAPTURE(BM_Notation_Format, CssName, OvGcNotation::CSS_NAME);
 
 #ifdef OVGC_BENCH_ASSETS
 // Importing the materials of an asset: the whole read, beside Assimp's import alone of the
-// same file with the same flags, alternated; "assimp_share" is the part of the time spent
-// inside Assimp.
+// same file with the same flags, alternated; "assimp_share" is Assimp's time over the whole
+// read's: the part of it spent inside Assimp, or for a glTF document, which the library reads
+// from its JSON without Assimp, how many times longer Assimp takes.
 void BM_Asset_Read(benchmark::State& state, const char* file) {
   const std::string path = std::string(OVGC_BENCH_ASSETS) + "/" + file;
   double assimp = 0, whole = 0;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <ovgcpbrmaterial.h>
 #include <ovgcpreview.h>
 
 #include "command.h"
@@ -181,12 +182,14 @@ Outcome run(const Arguments& parsed) {
   options.all_materials = parsed.has("--all");
   AssetContents asset;
   Outcome read = read_materials(path, asset, single ? SIZE_MAX : most_tiles(size), {}, options);
-  std::vector<OvGcRGBAMaterial>& materials = asset.materials;
+  // Each drawn in its own model: a physically based material as it is.
+  std::vector<OvGcAnyMaterial>& materials = asset.materials;
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   if (single) {
-    const auto named = std::find_if(materials.begin(), materials.end(),
-                                    [&](const auto& m) { return m.get_name().view() == *single; });
+    const auto named = std::find_if(materials.begin(), materials.end(), [&](const auto& m) {
+      return m.get().get_name().view() == *single;
+    });
     if (named == materials.end())
       return bad_input("'" + path + "' holds no material named '" + *single + "'");
     materials = {*named};
@@ -201,11 +204,11 @@ Outcome run(const Arguments& parsed) {
   if (const std::string* environment = parsed.value("--environment"))
     inputs.emplace_back(*environment, "the environment");
   for (std::size_t i = 0; i < materials.size(); ++i) {
-    const std::string texture = OvGcPreview_texture_path(materials[i], scene);
+    const std::string texture = OvGcPreview_texture_path(materials[i].get(), scene);
     if (!texture.empty())
-      inputs.emplace_back(
-          texture, "the texture of " +
-                       material_place(path, static_cast<long>(i), materials[i].get_name().view()));
+      inputs.emplace_back(texture,
+                          "the texture of " + material_place(path, static_cast<long>(i),
+                                                             materials[i].get().get_name().view()));
   }
   if (Outcome refused = refuse_input_as_output(out, inputs); refused.failed()) return refused;
   if (single && !parsed.value("--backdrop")) scene.backdrop = OvGcBackdrop::NONE;
@@ -214,7 +217,10 @@ Outcome run(const Arguments& parsed) {
   std::vector<std::pair<std::size_t, bool>> pictures;
   for (std::size_t i = 0; i < materials.size(); ++i) {
     pictures.emplace_back(i, false);
-    if (flat && materials[i].is_texture_enabled()) pictures.emplace_back(i, true);
+    const OvGcPBRMaterial* pbr = materials[i].pbr();
+    const bool colour_texture = pbr ? !pbr->texture(OvGcPBRMaterial::BASE_COLOR_TEXTURE).empty()
+                                    : materials[i].get().is_texture_enabled();
+    if (flat && colour_texture) pictures.emplace_back(i, true);
   }
   OvGcSheet sheet;
   sheet.set_threads(static_cast<int>(jobs));
@@ -224,14 +230,15 @@ Outcome run(const Arguments& parsed) {
       return refused;
   const auto draw = [&](std::size_t k, OvGcTextureCache& cache, Drawn& d) {
     const auto [i, texture] = pictures[k];
-    d.ok = texture
-               ? OvGcPreview_render_texture(materials[i], size, d.image, d.problem, scene, cache)
-               : OvGcPreview_render_sphere(materials[i], size, d.image, d.problem, scene, cache);
+    d.ok =
+        texture
+            ? OvGcPreview_render_texture(materials[i].get(), size, d.image, d.problem, scene, cache)
+            : OvGcPreview_render_sphere(materials[i].get(), size, d.image, d.problem, scene, cache);
   };
   const auto take = [&](std::size_t k, Drawn& d) -> Outcome {
     const auto [i, texture] = pictures[k];
     if (!d.ok) return {status_of(d.problem), d.problem.message};
-    const std::string name(materials[i].get_name().view());
+    const std::string name(materials[i].get().get_name().view());
     if (d.problem.cause != OvGcDiagnostic::NONE && !texture) {
       say(material_place(path, static_cast<long>(i), name).append(": ").append(d.problem.message));
       status = BAD_INPUT;
