@@ -1047,8 +1047,8 @@ TEST(Tool, PreviewsOfTheTestModelsFindTheirTextures) {
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(drawn.err.find("cannot"), std::string::npos) << drawn.err;
     const std::string svg = slurp(sheet);
-    int tiles = 0;
-    for (std::size_t at = 0; (at = svg.find("</text>", at)) != std::string::npos; ++at) ++tiles;
+    int tiles = 0;  // each with its whole name as its title
+    for (std::size_t at = 0; (at = svg.find("<title>", at)) != std::string::npos; ++at) ++tiles;
     EXPECT_EQ(tiles, r.tiles);  // the glb's made-up material left out
   }
   std::remove(sheet.c_str());
@@ -1076,6 +1076,47 @@ TEST(Tool, PreviewsMaterials) {
       << missing.err;
   EXPECT_NE(slurp(sheet + ".svg").find(">sp_00_luk_mali</text>"), std::string::npos);
   EXPECT_EQ(missing.status, 2);
+}
+
+TEST(Tool, PreviewDrawsPhysicallyBasedMaterialsAsTheyAre) {
+  // The pictures' fixture: ten materials of glTF's extensions, a texture and a normal map.
+  const std::string sheet = temp_path("materials.svg");
+  const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
+                            "/preview/materials.gltf' --size 32 --texture-tile -o '" + sheet + "'");
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_EQ(drawn.status, 0);
+  const std::string svg = slurp(sheet);
+  int tiles = 0;
+  for (std::size_t at = 0; (at = svg.find("<title>", at)) != std::string::npos; ++at) ++tiles;
+  EXPECT_EQ(tiles, 11);  // and the bricks' texture, flat
+  for (const char* title : {"<title>car paint</title>", "<title>bricks (texture)</title>"})
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  std::remove(sheet.c_str());
+}
+
+TEST(Tool, PreviewDrawsOneMaterialAloneWithAlpha) {
+  const std::string picture = temp_path("one.png");
+  for (const int size : {1, 64, 301}) {
+    SCOPED_TRACE(size);
+    const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
+                              "/mtl/CornellBox-Original.mtl' --material shortBox --size " +
+                              std::to_string(size) + " -o '" + picture + "'");
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(drawn.status, 0);
+    // The header: exactly the size asked, eight bits of red, green, blue and alpha.
+    const std::string png = slurp(picture);
+    ASSERT_GT(png.size(), 26u);
+    const auto word = [&png](std::size_t at) {
+      return static_cast<unsigned char>(png[at]) << 24 |
+             static_cast<unsigned char>(png[at + 1]) << 16 |
+             static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), size);
+    EXPECT_EQ(word(20), size);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 6);
+  }
+  std::remove(picture.c_str());
 }
 
 TEST(Tool, DrawsSwatches) {
@@ -1110,6 +1151,13 @@ TEST(Tool, PicturesRefuseBadInput) {
       {"preview " + data + " -o x.png --size 0", "--size: '0' is not a whole number", 2},
       {"preview " + data + " -o x.png --size 100000", "from 1 to 4096", 2},
       {"preview '" + empty + "' -o x.png", "holds no materials", 2},
+      {"preview " + data + " -o x.png --material nothing", "holds no material named 'nothing'", 2},
+      {"preview " + data + " -o x.svg --material floor", "give -o a .png name", 2},
+      {"preview " + data + " -o x.png --tone-map filmic", "is not one of neutral, aces, none", 2},
+      {"preview " + data + " -o x.png --backdrop white", "'white' is not one of auto", 2},
+      {"preview " + data + " -o x.png --jobs 0", "--jobs: '0' is not a whole number", 2},
+      {"preview " + data + " -o x.png --exposure lots", "--exposure: 'lots' is not a number", 2},
+      {"preview " + data + " -o x.png --environment " + data, "is not a Radiance HDR image", 2},
       {"preview " + data + " -o x.png --size 4096", "holds 8 materials; a sheet of tiles", 2},
       {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
       {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},

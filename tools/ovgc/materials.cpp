@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,27 @@ Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
       inputs.emplace_back(texture.path, "a texture of the file read");
   if (Outcome refused = refuse_input_as_output("--gltf", out, inputs); refused.failed())
     return refused;
-  // A classic material by the rule asked for.
+  // A classic material by the rule asked for, its textures named from where the document
+  // is written.
+  const std::vector<std::string> held = held_names(asset);
+  const std::filesystem::path from = std::filesystem::absolute(directory.empty() ? "." : directory);
+  const std::filesystem::path to =
+      std::filesystem::absolute(directory_of(out).empty() ? "." : directory_of(out));
   std::vector<OvGcAnyMaterial> pbr;
   pbr.reserve(asset.materials.size());
-  for (const OvGcAnyMaterial& m : asset.materials) pbr.emplace_back(m.as_pbr(models().rule));
+  for (const OvGcAnyMaterial& m : asset.materials) {
+    OvGcPBRMaterial& written = *pbr.emplace_back(m.as_pbr(models().rule)).pbr();
+    for (std::uint32_t t = 0; t < OvGcPBRMaterial::TEXTURE_COUNT; ++t) {
+      const auto which = static_cast<OvGcPBRMaterial::Texture>(t);
+      OvGcTextureRef ref = written.texture(which);
+      const std::filesystem::path uri(ref.uri);
+      if (ref.empty() || uri.is_absolute() || ref.uri.find(':') != std::string::npos ||
+          std::find(held.begin(), held.end(), ref.uri) != held.end())
+        continue;
+      ref.uri = (from / uri).lexically_normal().lexically_relative(to).generic_string();
+      written.set_texture(which, ref);
+    }
+  }
   Status worst = DONE;
   Diagnostics said(file);
   const bool written =
