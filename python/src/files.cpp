@@ -1,0 +1,143 @@
+// Files: material libraries read and written, and the materials of any asset, with the
+// readers' diagnostics as warnings and their failures as exceptions.
+
+#include <pybind11/stl.h>
+
+#include <ovgcmtl.h>
+#ifdef OVGC_PYTHON_ASSETS
+#include <ovgcasset.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "materials.h"
+#include "module.h"
+#include "ovgcfile.h"
+
+namespace ovgc::python {
+
+namespace {
+
+using Diagnostics = std::vector<OvGcDiagnostic>;
+
+/// The diagnostic that failed a whole read, if any: an error about no line or material.
+const OvGcDiagnostic* failure(const Diagnostics& diagnostics) {
+  for (const OvGcDiagnostic& d : diagnostics)
+    if (d.kind == OvGcDiagnostic::ERROR && d.line == 0 && d.material < 0) return &d;
+  return nullptr;
+}
+
+/// The materials as Python objects, after the diagnostics were warned of or the failure
+/// raised.
+py::list finished(const std::vector<OvGcRGBAMaterial>& materials, const Diagnostics& diagnostics,
+                  const std::string& path) {
+  if (const OvGcDiagnostic* failed = failure(diagnostics)) raise(*failed, path);
+  warn(diagnostics, path);
+  py::list out;
+  for (const OvGcRGBAMaterial& material : materials) out.append(py::cast(material));
+  return out;
+}
+
+py::list read_mtl(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) raise_os_error(path);
+  std::vector<OvGcRGBAMaterial> materials;
+  Diagnostics diagnostics;
+  {
+    py::gil_scoped_release unlocked;
+    materials = OvGcMtl_read(in, [&](const OvGcDiagnostic& d) { diagnostics.push_back(d); });
+  }
+  return finished(materials, diagnostics, path);
+}
+
+bool is_mtl(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || path.size() - dot != 4) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c | 0x20);
+  return extension == "mtl";
+}
+
+py::list read_materials(const std::string& path, bool isolated, bool all_materials,
+                        double import_seconds, unsigned long import_megabytes) {
+  if (is_mtl(path)) return read_mtl(path);
+#ifdef OVGC_PYTHON_ASSETS
+  OvGcAssetContents asset;
+  Diagnostics diagnostics;
+  {
+    py::gil_scoped_release unlocked;
+    const auto report = [&](const OvGcDiagnostic& d) { diagnostics.push_back(d); };
+    OvGcAssetOptions options;
+    options.all_materials = all_materials;
+    if (isolated) {
+      OvGcImportLimits limits;
+      limits.seconds = import_seconds;
+      limits.megabytes = import_megabytes;
+      OvGcAsset_read_isolated(path, asset, report, limits, options);
+    } else {
+      OvGcAsset_read(path, asset, report, options);
+    }
+  }
+  return finished(asset.materials, diagnostics, path);
+#else
+  (void)isolated, (void)all_materials, (void)import_seconds, (void)import_megabytes;
+  throw py::value_error(path +
+                        ": this module was built without the asset library, which reads only "
+                        "material files (.mtl) here (Debian: libassimp-dev)");
+#endif
+}
+
+void write_mtl(const std::string& path, const py::iterable& materials) {
+  std::vector<OvGcRGBAMaterial> classic;
+  for (const py::handle m : materials) classic.push_back(classic_of(m));
+  Diagnostics diagnostics;
+  std::ostringstream text;
+  for (std::size_t i = 0; i < classic.size(); ++i)
+    OvGcMtl_write(text, classic[i], [&](const OvGcDiagnostic& d) {
+      diagnostics.push_back(d);
+      diagnostics.back().material = static_cast<long>(i);
+      diagnostics.back().name = std::string(classic[i].get_name().view());
+    });
+  const std::string bytes = text.str();
+  file::Replacement out;
+  if (!out.open(path)) raise_os_error(path);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+    const int error = errno;
+    out.discard();
+    errno = error ? error : EIO;
+    raise_os_error(path);
+  }
+  if (!out.commit()) raise_os_error(path);
+  warn(diagnostics, path);
+}
+
+}  // namespace
+
+void bind_files(py::module_& m) {
+  m.def("read_mtl", &read_mtl, py::arg("path"), guarded(),
+        "The materials of a Wavefront material library, in file order, as Material objects. "
+        "Statements the material cannot hold are DiagnosticWarning warnings, malformed lines "
+        "DiagnosticError warnings (the line is skipped); OSError when the file cannot be "
+        "read.");
+  m.def("read_materials", &read_materials, py::arg("path"), py::arg("isolated") = true,
+        py::arg("all_materials") = false, py::arg("import_seconds") = 0.0,
+        py::arg("import_megabytes") = 0, guarded(),
+        "The materials of any asset file (glTF, FBX, COLLADA, OBJ, ... through Assimp; a "
+        ".mtl file as read_mtl reads it), as Material objects. With `isolated` the importer "
+        "runs in a child process within `import_seconds` and `import_megabytes` (0 for the "
+        "defaults, which grow with the file), so no file can crash or hang the caller. What "
+        "was approximated or left out comes as DiagnosticWarning warnings; a file that cannot "
+        "be read raises OSError, one that cannot be imported ValueError, one whose import ran "
+        "out of memory MemoryError. `all_materials` keeps the material the importer made up.");
+  m.def("write_mtl", &write_mtl, py::arg("path"), py::arg("materials"), guarded(),
+        "Writes the materials (Material, or PBRMaterial by its classic view) as a material "
+        "library. The file is replaced whole or not at all; what the format cannot carry "
+        "comes as DiagnosticWarning warnings. OSError when it cannot be written.");
+}
+
+}  // namespace ovgc::python

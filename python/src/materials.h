@@ -1,0 +1,24 @@
+#ifndef OVGC_PYTHON_MATERIALS_H
+#define OVGC_PYTHON_MATERIALS_H
+
+// Materials as the other parts of the module take and give them.
+
+#include <pybind11/pybind11.h>
+
+#include <ovgcpbrmaterial.h>
+#include <ovgcrgbamaterial_i.h>
+
+namespace ovgc::python {
+
+/// A material of either model as a new Python object of its class.
+pybind11::object material_object(const OvGcAnyMaterial& material);
+
+/// The material a Python Material or PBRMaterial holds; TypeError for anything else.
+const OvGcMaterial& material_of(const pybind11::handle& material);
+
+/// A Material as it is, or a PBRMaterial's classic view by the default rule.
+OvGcRGBAMaterial classic_of(const pybind11::handle& material);
+
+}  // namespace ovgc::python
+
+#endif
