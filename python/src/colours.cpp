@@ -227,9 +227,9 @@ std::string formatted(const Value& v, OvGcNotation notation) {
   return out;
 }
 
-Missing missing_of(const Value& v) {
-  Missing out{};
-  for (unsigned i = 0; i < 4; ++i) out[i] = (v.missing >> i) & 1u;
+py::tuple missing_of(const Value& v) {
+  py::tuple out(4);
+  for (unsigned i = 0; i < 4; ++i) out[i] = py::bool_((v.missing >> i) & 1u);
   return out;
 }
 
@@ -351,7 +351,7 @@ void bind_values(py::module_& m) {
              for (int i = 0; i < 3; ++i)
                out += (i ? ", " : "") + std::string(py::repr(py::float_(v.c[i])));
              out += "), alpha=" + std::string(py::repr(py::float_(v.alpha)));
-             if (v.missing) out += ", missing=" + std::string(py::repr(py::cast(missing_of(v))));
+             if (v.missing) out += ", missing=" + std::string(py::repr(missing_of(v)));
              return out + ")";
            })
       .def(py::pickle(

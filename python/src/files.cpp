@@ -25,10 +25,14 @@ namespace {
 
 using Diagnostics = std::vector<OvGcDiagnostic>;
 
-/// The diagnostic that failed a whole read, if any: an error about no line or material.
+/// The diagnostic that failed a whole read, if any: an error about no line or material,
+/// or one that stopped the reading (a read that failed, memory).
 const OvGcDiagnostic* failure(const Diagnostics& diagnostics) {
   for (const OvGcDiagnostic& d : diagnostics)
-    if (d.kind == OvGcDiagnostic::ERROR && d.line == 0 && d.material < 0) return &d;
+    if (d.kind == OvGcDiagnostic::ERROR &&
+        ((d.line == 0 && d.material < 0) || d.cause == OvGcDiagnostic::UNREADABLE ||
+         d.cause == OvGcDiagnostic::OUT_OF_MEMORY))
+      return &d;
   return nullptr;
 }
 

@@ -367,6 +367,16 @@ const PyField* field_named(const std::vector<PyField>& fields, const std::string
   return nullptr;
 }
 
+/// Sets a field; TypeError naming it for a value of the wrong type.
+void assign(const PyField& f, py::object& self, const py::handle& value) {
+  try {
+    f.set(self, value);
+  } catch (const py::cast_error&) {
+    throw py::type_error(f.name + " cannot be set from a " +
+                         std::string(py::str(value.get_type().attr("__name__"))));
+  }
+}
+
 /// Sets the fields that `values` names; TypeError for a name that is not a field.
 void set_fields(const std::vector<PyField>& fields, py::object& self, const py::dict& values,
                 const char* cls) {
@@ -375,7 +385,7 @@ void set_fields(const std::vector<PyField>& fields, py::object& self, const py::
     if (key == "model") continue;
     const PyField* f = field_named(fields, key);
     if (!f) throw py::type_error(std::string(cls) + " has no field '" + key + "'");
-    f->set(self, item.second);
+    assign(*f, self, item.second);
   }
 }
 
@@ -383,10 +393,9 @@ template <class Cls>
 void add_fields(Cls& cls, const std::vector<PyField>& fields) {
   for (const PyField& f : fields) {
     const auto get = f.get;
-    const auto set = f.set;
     cls.def_property(
         f.name.c_str(), py::cpp_function([get](const py::object& self) { return get(self); }),
-        py::cpp_function([set](py::object& self, const py::handle& v) { set(self, v); }),
+        py::cpp_function([&f](py::object& self, const py::handle& v) { assign(f, self, v); }),
         f.doc.c_str());
   }
 }
@@ -497,10 +506,14 @@ py::object material_object(const OvGcAnyMaterial& any) {
 }
 
 const OvGcMaterial& material_of(const py::handle& material) {
+  if (!py::isinstance<M>(material))
+    throw py::type_error("expected a Material or a PBRMaterial, not " +
+                         std::string(py::str(material.get_type().attr("__name__"))));
   return material.cast<const OvGcMaterial&>();
 }
 
 OvGcRGBAMaterial classic_of(const py::handle& material) {
+  material_of(material);
   if (py::isinstance<P>(material)) return OvGcAnyMaterial(material.cast<const P&>()).as_classic();
   return material.cast<const R&>();
 }

@@ -1,0 +1,128 @@
+"""Material files and assets: the readers' diagnostics as warnings, failures as exceptions,
+files replaced whole, and nothing on standard error."""
+
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import ovgc
+
+
+def test_read_mtl(data, caught):
+    materials = ovgc.read_mtl(str(data / "mtl" / "CornellBox-Original.mtl"))
+    assert len(materials) == 8 and all(isinstance(m, ovgc.Material) for m in materials)
+    assert materials[0].name == "leftWall"
+
+
+def test_statements_the_material_cannot_hold_are_warnings(data, caught):
+    [m] = ovgc.read_mtl(str(data / "mtl" / "box-texture-options.mtl"))
+    assert m.texture_filename == "diffuse.png" and m.texture_enabled
+    kinds = {type(w.message) for w in caught}
+    assert kinds == {ovgc.DiagnosticWarning}
+    first = caught[0].message
+    assert first.line > 0 and first.cause == "none" and "box-texture-options.mtl" in first.path
+
+
+def test_malformed_lines_are_error_warnings(tmp_path, caught):
+    path = tmp_path / "bad.mtl"
+    path.write_text("newmtl a\nKd 1 zero 0\nNs 10\n")
+    [m] = ovgc.read_mtl(str(path))
+    assert m.shininess > 0
+    [w] = [w.message for w in caught if isinstance(w.message, ovgc.DiagnosticError)]
+    assert w.line == 2 and w.cause == "malformed" and str(w).startswith(f"{path}:2: ")
+
+
+def test_a_file_that_cannot_be_read_is_an_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        ovgc.read_mtl(str(tmp_path / "missing.mtl"))
+    with pytest.raises(OSError):
+        ovgc.read_mtl(str(tmp_path))  # a directory
+
+
+def test_write_mtl_round_trips_and_replaces_the_file_whole(tmp_path, data, caught):
+    materials = ovgc.read_mtl(str(data / "mtl" / "sponza.mtl"))
+    target = tmp_path / "out.mtl"
+    target.write_text("old")
+    ovgc.write_mtl(str(target), materials + [ovgc.PBRMaterial(name="metal")])
+    back = ovgc.read_mtl(str(target))
+    assert [m.name for m in back] == [m.name for m in materials] + ["metal"]
+    assert all(a == b for a, b in zip(back, materials))
+    assert sorted(os.listdir(tmp_path)) == ["out.mtl"]  # no temporary file left
+
+
+def test_what_the_format_cannot_carry_is_a_warning(tmp_path, caught):
+    ovgc.write_mtl(str(tmp_path / "a.mtl"), [ovgc.Material(name="a", backface=3)])
+    [w] = [w.message for w in caught]
+    assert isinstance(w, ovgc.DiagnosticWarning) and w.material == 0 and w.name == "a"
+
+
+def test_write_mtl_into_a_missing_folder_is_an_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        ovgc.write_mtl(str(tmp_path / "no" / "a.mtl"), [ovgc.Material()])
+    with pytest.raises(TypeError):
+        ovgc.write_mtl(str(tmp_path / "a.mtl"), [ovgc.RGBColor()])
+
+
+@pytest.mark.parametrize("isolated", [True, False])
+def test_read_materials_of_an_asset(data, isolated, caught):
+    materials = ovgc.read_materials(str(data / "asset" / "glossiness.gltf"), isolated=isolated)
+    assert materials and all(isinstance(m, ovgc.Material) for m in materials)
+    assert ovgc.read_materials(str(data / "mtl" / "monkey.mtl"))[0].name == ovgc.read_mtl(
+        str(data / "mtl" / "monkey.mtl"))[0].name
+
+
+@pytest.mark.parametrize(
+    "name, error",
+    [("truncated.ply", ValueError), ("missing.gltf", OSError)],
+)
+def test_assets_that_cannot_be_read_raise(data, name, error):
+    with pytest.raises(error):
+        ovgc.read_materials(str(data / "asset" / name))
+
+
+OUT_OF_MEMORY = pathlib.Path("/usr/share/assimp/models/invalid/OutOfMemory.off")
+
+
+@pytest.mark.skipif(not OUT_OF_MEMORY.exists(), reason="needs assimp-testmodels")
+def test_memory_running_out_is_a_memory_error_and_the_process_goes_on():
+    # Assimp asks for 15.8 GB for these 309 bytes; in a process limited to 256 MB more than
+    # it has, the allocation fails in the caller.
+    script = f"""
+import resource, ovgc
+size = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20),) * 2)
+try:
+    ovgc.read_materials({str(OUT_OF_MEMORY)!r}, isolated=False)
+except MemoryError as error:
+    print("MemoryError:", error)
+print(ovgc.RGBColor(1, 0, 0).as_hls())
+"""
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == [
+        f"MemoryError: {OUT_OF_MEMORY}: out of memory",
+        "HLSColor(0.0, 0.5, 1.0)",
+    ]
+    assert run.stderr == ""
+
+
+def test_an_import_beyond_its_memory_limit_is_the_file_s_error(data):
+    with pytest.raises(ValueError, match="the importer"):
+        ovgc.read_materials(str(data / "asset" / "glossiness.gltf"), import_megabytes=1)
+
+
+def test_nothing_on_standard_error(data, tmp_path, capfd, caught):
+    ovgc.read_mtl(str(data / "mtl" / "box-texture-options.mtl"))
+    ovgc.read_materials(str(data / "asset" / "glossiness.gltf"))
+    for call in (
+        lambda: ovgc.read_materials(str(data / "asset" / "truncated.ply")),
+        lambda: ovgc.read_materials(str(data / "asset" / "mutated.md5mesh")),
+        lambda: ovgc.read_mtl(str(tmp_path / "missing.mtl")),
+    ):
+        with pytest.raises((OSError, ValueError)):
+            call()
+    captured = capfd.readouterr()
+    assert captured.err == "" and captured.out == ""
