@@ -392,6 +392,7 @@ void set_fields(const std::vector<PyField>& fields, py::object& self, const py::
 template <class Cls>
 void add_fields(Cls& cls, const std::vector<PyField>& fields) {
   for (const PyField& f : fields) {
+    if (f.name == "name") continue;  // BaseMaterial's
     const auto get = f.get;
     cls.def_property(
         f.name.c_str(), py::cpp_function([get](const py::object& self) { return get(self); }),
@@ -533,6 +534,10 @@ void bind_materials(py::module_& m) {
   py::class_<M>(m, "BaseMaterial",
                 "A material of either model: Material (classic) or PBRMaterial (physically "
                 "based).")
+      .def_property(
+          "name", [](const M& m) { return text(m.get_name()); },
+          [](M& m, const py::str& name) { m.set_name(OvString(bytes(name))); },
+          "The name, part of the material's value.")
       .def("is_equal_to", &M::is_equal_to, py::arg("other"), py::arg("tolerance"), guarded(),
            "Field by field; each number strictly within the tolerance (a NaN fails).")
       .def("__eq__", [](const M& a, const M& b) { return a == b; }, py::is_operator(), guarded())

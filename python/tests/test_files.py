@@ -80,7 +80,7 @@ def test_read_materials_of_an_asset(data, isolated, caught):
 )
 def test_assets_that_cannot_be_read_raise(data, name, error):
     with pytest.raises(error):
-        ovgc.read_materials(str(data / "asset" / name))
+        ovgc.read_materials(str(data / "asset" / name), import_seconds=0.5)
 
 
 OUT_OF_MEMORY = pathlib.Path("/usr/share/assimp/models/invalid/OutOfMemory.off")
@@ -118,7 +118,7 @@ def test_nothing_on_standard_error(data, tmp_path, capfd, caught):
     ovgc.read_mtl(str(data / "mtl" / "box-texture-options.mtl"))
     ovgc.read_materials(str(data / "asset" / "glossiness.gltf"))
     for call in (
-        lambda: ovgc.read_materials(str(data / "asset" / "truncated.ply")),
+        lambda: ovgc.read_materials(str(data / "asset" / "truncated.ply"), import_seconds=0.5),
         lambda: ovgc.read_materials(str(data / "asset" / "mutated.md5mesh")),
         lambda: ovgc.read_mtl(str(tmp_path / "missing.mtl")),
     ):
