@@ -34,8 +34,7 @@ Colours colours(const py::handle& given, const char* what) {
                          std::string(py::str(dtype.attr("name"))));
   c.components = c.array.ndim() > 0 ? c.array.shape(c.array.ndim() - 1) : 0;
   if (c.components != 3 && c.components != 4)
-    throw py::value_error(std::string(what) +
-                          " must be of shape (..., 3) or (..., 4), not " +
+    throw py::value_error(std::string(what) + " must be of shape (..., 3) or (..., 4), not " +
                           std::string(py::str(py::cast(std::vector<py::ssize_t>(
                               c.array.shape(), c.array.shape() + c.array.ndim())))));
   c.count = static_cast<std::size_t>(c.array.size() / c.components);
@@ -64,8 +63,9 @@ py::array_t<double> triples(const py::array& a) {
 /// place; otherwise it is copied.
 py::array result_array(const Colours& in, const std::optional<py::array>& out) {
   if (!out) {
-    if (packed(in.array)) return py::array(in.array.dtype(), std::vector<py::ssize_t>(
-        in.array.shape(), in.array.shape() + in.array.ndim()));
+    if (packed(in.array))
+      return py::array(in.array.dtype(), std::vector<py::ssize_t>(
+                                             in.array.shape(), in.array.shape() + in.array.ndim()));
     return py::module_::import("numpy").attr("array")(in.array, py::arg("copy") = true);
   }
   const py::array& o = *out;
@@ -135,11 +135,11 @@ void bind_arrays(py::module_& m) {
   m.def(
       "delta_e",
       [](const py::array_t<double>& references, const py::array_t<double>& samples,
-         const std::string& metric,
-         const std::string& space) {
+         const std::string& metric, const std::string& space) {
         const OvGcDeltaE how = metric_named(metric);
         const OvGcSpace in = space_named(space);
-        const Colours a = colours(references, "the references"), b = colours(samples, "the samples");
+        const Colours a = colours(references, "the references"),
+                      b = colours(samples, "the samples");
         const py::object numpy = py::module_::import("numpy");
         const py::tuple first = py::make_tuple(py::ellipsis(), py::slice(0, 3, 1));
         const py::tuple both = numpy.attr("broadcast_arrays")(a.array[first], b.array[first]);

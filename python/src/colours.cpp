@@ -63,11 +63,10 @@ void bind_base(py::module_& m) {
           "A new RGBColor of this colour; an RGBA colour is divided by its alpha, and one "
           "whose alpha is near 0 becomes unnamed white.")
       .def(
-          "as_rgba", [](const OvGcColor& c) { return owned(&OvGcColor::as_rgba, c); },
-          guarded(), "A new RGBAColor of this colour.")
+          "as_rgba", [](const OvGcColor& c) { return owned(&OvGcColor::as_rgba, c); }, guarded(),
+          "A new RGBAColor of this colour.")
       .def(
-          "assign",
-          [](OvGcColor& c, const OvGcColor& other) -> OvGcColor& { return c = other; },
+          "assign", [](OvGcColor& c, const OvGcColor& other) -> OvGcColor& { return c = other; },
           py::arg("other"), py::return_value_policy::reference, guarded(),
           "Takes the other colour's name and components, converted into this colour's "
           "model; returns this colour.")
@@ -75,14 +74,14 @@ void bind_base(py::module_& m) {
            guarded(),
            "Strict: a difference equal to the tolerance is unequal; across models the "
            "operand of the richer model compares.")
-      .def("is_color_model_superset_of", &OvGcColor::is_color_model_superset_of,
-           py::arg("other"), "True when this colour's model is strictly richer.")
+      .def("is_color_model_superset_of", &OvGcColor::is_color_model_superset_of, py::arg("other"),
+           "True when this colour's model is strictly richer.")
       .def(
-          "__eq__", [](const OvGcColor& a, const OvGcColor& b) { return a == b; }, py::is_operator(),
-          guarded())
+          "__eq__", [](const OvGcColor& a, const OvGcColor& b) { return a == b; },
+          py::is_operator(), guarded())
       .def(
-          "__ne__", [](const OvGcColor& a, const OvGcColor& b) { return a != b; }, py::is_operator(),
-          guarded())
+          "__ne__", [](const OvGcColor& a, const OvGcColor& b) { return a != b; },
+          py::is_operator(), guarded())
       .def(
           "copy",
           [](const OvGcColor& c) {
@@ -154,9 +153,7 @@ void bind_rgba(py::module_& m) {
       .def("__repr__",
            [](const C& c) { return written("RGBAColor", c, c.r(), c.g(), c.b(), c.a()); })
       .def(py::pickle(
-          [](const C& c) {
-            return py::make_tuple(c.r(), c.g(), c.b(), c.a(), text(c.get_name()));
-          },
+          [](const C& c) { return py::make_tuple(c.r(), c.g(), c.b(), c.a(), text(c.get_name())); },
           [](const py::tuple& t) {
             return std::make_unique<C>(t[0].cast<double>(), t[1].cast<double>(),
                                        t[2].cast<double>(), t[3].cast<double>(),
@@ -286,7 +283,8 @@ void bind_values(py::module_& m) {
           },
           "Four flags: each component and alpha, true where missing.")
       .def(
-          "to", [](const Value& v, const std::string& space) {
+          "to",
+          [](const Value& v, const std::string& space) {
             return OvGc_to_space(v, space_named(space));
           },
           py::arg("space"), "This colour in `space`, without gamut mapping.")
@@ -340,14 +338,14 @@ void bind_values(py::module_& m) {
       .def(
           "__eq__",
           [](const Value& a, const Value& b) {
-            return a.space == b.space && a.c[0] == b.c[0] && a.c[1] == b.c[1] &&
-                   a.c[2] == b.c[2] && a.alpha == b.alpha && a.missing == b.missing;
+            return a.space == b.space && a.c[0] == b.c[0] && a.c[1] == b.c[1] && a.c[2] == b.c[2] &&
+                   a.alpha == b.alpha && a.missing == b.missing;
           },
           py::is_operator())
       .def("__repr__",
            [](const Value& v) {
-             std::string out = "Color(" + std::string(py::repr(py::str(OvGc_space_name(v.space)))) +
-                               ", (";
+             std::string out =
+                 "Color(" + std::string(py::repr(py::str(OvGc_space_name(v.space)))) + ", (";
              for (int i = 0; i < 3; ++i)
                out += (i ? ", " : "") + std::string(py::repr(py::float_(v.c[i])));
              out += "), alpha=" + std::string(py::repr(py::float_(v.alpha)));
@@ -391,7 +389,8 @@ void bind_values(py::module_& m) {
       "relative_luminance", [](const Value& v) { return OvGc_relative_luminance(v); },
       py::arg("color"), "WCAG 2's relative luminance, of the colour clipped into sRGB.");
   py::list spaces;
-  for (int s = 0; s < OVGC_SPACE_COUNT; ++s) spaces.append(OvGc_space_name(static_cast<OvGcSpace>(s)));
+  for (int s = 0; s < OVGC_SPACE_COUNT; ++s)
+    spaces.append(OvGc_space_name(static_cast<OvGcSpace>(s)));
   m.attr("SPACES") = py::tuple(spaces);
 }
 

@@ -28,15 +28,30 @@ using R = OvGcRGBAMaterial;
 using P = OvGcPBRMaterial;
 
 /// The Python name of each field of the material's table, in its order: the member's name.
-constexpr const char* kClassicNames[] = {
-    "name",          "emitting_light",         "shininess",
-    "transparency",  "texture_enabled",        "texture_filename",
-    "texture_mode",  "bumpmap_enabled",        "bumpmap_filename",
-    "bump_intensity", "bump_softness",         "reflection",
-    "reflectionmap_enabled", "reflectionmap_filename", "fresnel_reflection_enabled",
-    "refraction",    "backface",               "casting_shadows",
-    "receiving_shadows", "special_material_id", "diffuse_color",
-    "specular_color", "ambient_color",         "emissive_color"};
+constexpr const char* kClassicNames[] = {"name",
+                                         "emitting_light",
+                                         "shininess",
+                                         "transparency",
+                                         "texture_enabled",
+                                         "texture_filename",
+                                         "texture_mode",
+                                         "bumpmap_enabled",
+                                         "bumpmap_filename",
+                                         "bump_intensity",
+                                         "bump_softness",
+                                         "reflection",
+                                         "reflectionmap_enabled",
+                                         "reflectionmap_filename",
+                                         "fresnel_reflection_enabled",
+                                         "refraction",
+                                         "backface",
+                                         "casting_shadows",
+                                         "receiving_shadows",
+                                         "special_material_id",
+                                         "diffuse_color",
+                                         "specular_color",
+                                         "ambient_color",
+                                         "emissive_color"};
 static_assert(std::size(kClassicNames) == material::kCount, "a Python name for every field");
 
 /// A number in JSON: a finite one as it is, the others as "inf", "-inf" and "nan", which
@@ -145,19 +160,19 @@ void add_classic(std::vector<PyField>& out, const material::Field<T>& f, const c
 void add_classic_color(std::vector<PyField>& out, const material::ColorField& f, const char* name) {
   const auto get = f.get_rgba;
   const auto set = f.set;
-  out.push_back(PyField{
-      name, f.label,
-      [get](const py::object& self) {
-        // The stored colour itself, which keeps the material alive.
-        return py::cast(&(self.cast<const R&>().*get)(), py::return_value_policy::reference_internal,
-                        self);
-      },
-      [get](const py::object& self) -> py::object {
-        return plain_color((self.cast<const R&>().*get)());
-      },
-      [set](py::object& self, const py::handle& v) { (self.cast<R&>().*set)(rgba_of(v)); },
-      "The stored RGBAColor itself; set from a colour of any model, which is converted, "
-      "four numbers, or a dict of 'rgba' and 'name'."});
+  out.push_back(
+      PyField{name, f.label,
+              [get](const py::object& self) {
+                // The stored colour itself, which keeps the material alive.
+                return py::cast(&(self.cast<const R&>().*get)(),
+                                py::return_value_policy::reference_internal, self);
+              },
+              [get](const py::object& self) -> py::object {
+                return plain_color((self.cast<const R&>().*get)());
+              },
+              [set](py::object& self, const py::handle& v) { (self.cast<R&>().*set)(rgba_of(v)); },
+              "The stored RGBAColor itself; set from a colour of any model, which is converted, "
+              "four numbers, or a dict of 'rgba' and 'name'."});
 }
 
 const std::vector<PyField>& classic_fields() {
@@ -210,17 +225,28 @@ OvGcTextureRef texture_of(const py::handle& value) {
   for (const auto& item : d) {
     const std::string key = item.first.cast<std::string>();
     const py::handle v = item.second;
-    if (key == "uri") t.uri = bytes(v);
-    else if (key == "mime_type") t.mime_type = bytes(v);
-    else if (key == "tex_coord") t.tex_coord = v.cast<int>();
-    else if (key == "scale") t.scale = number_of(v);
-    else if (key == "mag_filter") t.mag_filter = v.cast<int>();
-    else if (key == "min_filter") t.min_filter = v.cast<int>();
-    else if (key == "wrap_s") t.wrap_s = v.cast<int>();
-    else if (key == "wrap_t") t.wrap_t = v.cast<int>();
-    else if (key == "has_transform") t.has_transform = v.cast<bool>();
-    else if (key == "rotation") t.rotation = number_of(v);
-    else if (key == "transform_tex_coord") t.transform_tex_coord = v.cast<int>();
+    if (key == "uri")
+      t.uri = bytes(v);
+    else if (key == "mime_type")
+      t.mime_type = bytes(v);
+    else if (key == "tex_coord")
+      t.tex_coord = v.cast<int>();
+    else if (key == "scale")
+      t.scale = number_of(v);
+    else if (key == "mag_filter")
+      t.mag_filter = v.cast<int>();
+    else if (key == "min_filter")
+      t.min_filter = v.cast<int>();
+    else if (key == "wrap_s")
+      t.wrap_s = v.cast<int>();
+    else if (key == "wrap_t")
+      t.wrap_t = v.cast<int>();
+    else if (key == "has_transform")
+      t.has_transform = v.cast<bool>();
+    else if (key == "rotation")
+      t.rotation = number_of(v);
+    else if (key == "transform_tex_coord")
+      t.transform_tex_coord = v.cast<int>();
     else if (key == "offset" || key == "transform_scale") {
       double* pair = key == "offset" ? t.offset : t.transform_scale;
       const py::sequence s = py::reinterpret_borrow<py::sequence>(v);
@@ -235,7 +261,8 @@ OvGcTextureRef texture_of(const py::handle& value) {
 
 P::Extension extension_named(const std::string& name) {
   for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
-    if (name == P::extension_name(static_cast<P::Extension>(e))) return static_cast<P::Extension>(e);
+    if (name == P::extension_name(static_cast<P::Extension>(e)))
+      return static_cast<P::Extension>(e);
   throw py::value_error("'" + name + "' is not a material extension of the library");
 }
 
@@ -257,7 +284,9 @@ const std::vector<PyField>& pbr_fields() {
     out.push_back(PyField{
         "alpha_mode", "alpha_mode",
         [](const py::object& self) { return py::cast(self.cast<const P&>().get_alpha_mode()); },
-        [](const py::object& self) { return alpha_mode_json(self.cast<const P&>().get_alpha_mode()); },
+        [](const py::object& self) {
+          return alpha_mode_json(self.cast<const P&>().get_alpha_mode());
+        },
         [](py::object& self, const py::handle& v) {
           P& p = self.cast<P&>();
           if (PyUnicode_Check(v.ptr())) {
@@ -270,14 +299,15 @@ const std::vector<PyField>& pbr_fields() {
           }
         },
         "glTF's alphaMode: AlphaMode.OPAQUE, MASK or BLEND (or its name)."});
-    out.push_back(PyField{
-        "double_sided", "double_sided",
-        [](const py::object& self) -> py::object {
-          return py::bool_(self.cast<const P&>().is_double_sided());
-        },
-        nullptr,
-        [](py::object& self, const py::handle& v) { self.cast<P&>().set_double_sided(v.cast<bool>()); },
-        "glTF's doubleSided."});
+    out.push_back(PyField{"double_sided", "double_sided",
+                          [](const py::object& self) -> py::object {
+                            return py::bool_(self.cast<const P&>().is_double_sided());
+                          },
+                          nullptr,
+                          [](py::object& self, const py::handle& v) {
+                            self.cast<P&>().set_double_sided(v.cast<bool>());
+                          },
+                          "glTF's doubleSided."});
     out.back().plain = out.back().get;
     out.push_back(PyField{
         "extensions", "extensions",
@@ -306,34 +336,37 @@ const std::vector<PyField>& pbr_fields() {
       const int n = info.components;
       std::string doc = "glTF's " + std::string(info.gltf);
       if (info.extension >= 0)
-        doc += " (" + std::string(P::extension_name(static_cast<P::Extension>(info.extension))) + ")";
+        doc +=
+            " (" + std::string(P::extension_name(static_cast<P::Extension>(info.extension))) + ")";
       doc += n == 1 ? ": a number" : ": " + std::to_string(n) + " numbers";
       doc += ", clamped into its range; colours are linear.";
-      out.push_back(PyField{
-          info.name, info.name,
-          [first, n](const py::object& self) -> py::object {
-            const P& p = self.cast<const P&>();
-            if (n == 1) return py::float_(p.get(first));
-            py::tuple t(n);
-            for (int k = 0; k < n; ++k) t[k] = py::float_(p.get(first + static_cast<std::uint32_t>(k)));
-            return std::move(t);
-          },
-          [first, n](const py::object& self) -> py::object {
-            const P& p = self.cast<const P&>();
-            if (n == 1) return json_number(p.get(first));
-            double v[4];
-            for (int k = 0; k < n; ++k) v[k] = p.get(first + static_cast<std::uint32_t>(k));
-            return json_numbers(v, n);
-          },
-          [first, n](py::object& self, const py::handle& v) {
-            P& p = self.cast<P&>();
-            if (n == 1) return p.set(first, number_of(v));
-            const py::sequence s = py::reinterpret_borrow<py::sequence>(v);
-            if (static_cast<int>(py::len(s)) != n)
-              throw py::value_error("expected " + std::to_string(n) + " numbers");
-            for (int k = 0; k < n; ++k) p.set(first + static_cast<std::uint32_t>(k), number_of(s[k]));
-          },
-          doc});
+      out.push_back(PyField{info.name, info.name,
+                            [first, n](const py::object& self) -> py::object {
+                              const P& p = self.cast<const P&>();
+                              if (n == 1) return py::float_(p.get(first));
+                              py::tuple t(n);
+                              for (int k = 0; k < n; ++k)
+                                t[k] = py::float_(p.get(first + static_cast<std::uint32_t>(k)));
+                              return std::move(t);
+                            },
+                            [first, n](const py::object& self) -> py::object {
+                              const P& p = self.cast<const P&>();
+                              if (n == 1) return json_number(p.get(first));
+                              double v[4];
+                              for (int k = 0; k < n; ++k)
+                                v[k] = p.get(first + static_cast<std::uint32_t>(k));
+                              return json_numbers(v, n);
+                            },
+                            [first, n](py::object& self, const py::handle& v) {
+                              P& p = self.cast<P&>();
+                              if (n == 1) return p.set(first, number_of(v));
+                              const py::sequence s = py::reinterpret_borrow<py::sequence>(v);
+                              if (static_cast<int>(py::len(s)) != n)
+                                throw py::value_error("expected " + std::to_string(n) + " numbers");
+                              for (int k = 0; k < n; ++k)
+                                p.set(first + static_cast<std::uint32_t>(k), number_of(s[k]));
+                            },
+                            doc});
     }
     for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) {
       const auto which = static_cast<P::Texture>(t);
@@ -341,20 +374,20 @@ const std::vector<PyField>& pbr_fields() {
       std::string doc = info.gltf ? "glTF's " + std::string(info.gltf) : "the material file's map";
       doc += info.srgb ? " (sRGB texels)" : " (linear texels)";
       doc += ": a TextureRef, or None for none.";
-      out.push_back(PyField{
-          info.name, info.name,
-          [which](const py::object& self) -> py::object {
-            const OvGcTextureRef& ref = self.cast<const P&>().texture(which);
-            return ref.empty() ? py::none() : py::cast(ref);
-          },
-          [which](const py::object& self) -> py::object {
-            const OvGcTextureRef& ref = self.cast<const P&>().texture(which);
-            return ref.empty() ? py::object(py::none()) : py::object(plain_texture(ref));
-          },
-          [which](py::object& self, const py::handle& v) {
-            self.cast<P&>().set_texture(which, texture_of(v));
-          },
-          doc});
+      out.push_back(PyField{info.name, info.name,
+                            [which](const py::object& self) -> py::object {
+                              const OvGcTextureRef& ref = self.cast<const P&>().texture(which);
+                              return ref.empty() ? py::none() : py::cast(ref);
+                            },
+                            [which](const py::object& self) -> py::object {
+                              const OvGcTextureRef& ref = self.cast<const P&>().texture(which);
+                              return ref.empty() ? py::object(py::none())
+                                                 : py::object(plain_texture(ref));
+                            },
+                            [which](py::object& self, const py::handle& v) {
+                              self.cast<P&>().set_texture(which, texture_of(v));
+                            },
+                            doc});
     }
     return out;
   }();
@@ -406,14 +439,14 @@ std::string to_json(const std::vector<PyField>& fields, const py::object& self, 
   py::dict d;
   d["model"] = model;
   for (const PyField& f : fields) d[f.name.c_str()] = f.plain(self);
-  return py::module_::import("json").attr("dumps")(d, py::arg("indent") = indent,
-                                                    py::arg("allow_nan") = false)
+  return py::module_::import("json")
+      .attr("dumps")(d, py::arg("indent") = indent, py::arg("allow_nan") = false)
       .cast<std::string>();
 }
 
 template <class T>
-py::object from_json(const std::vector<PyField>& fields, const std::string& json,
-                     const char* model, const char* cls) {
+py::object from_json(const std::vector<PyField>& fields, const std::string& json, const char* model,
+                     const char* cls) {
   const py::object parsed = py::module_::import("json").attr("loads")(json);
   if (!py::isinstance<py::dict>(parsed)) throw py::value_error("a material is a JSON object");
   const py::dict d = parsed;
@@ -476,7 +509,8 @@ void bind_texture_ref(py::module_& m) {
       .def_readwrite("wrap_t", &OvGcTextureRef::wrap_t)
       .def_readwrite("has_transform", &OvGcTextureRef::has_transform)
       .def_property(
-          "offset", [](const OvGcTextureRef& t) { return std::make_tuple(t.offset[0], t.offset[1]); },
+          "offset",
+          [](const OvGcTextureRef& t) { return std::make_tuple(t.offset[0], t.offset[1]); },
           [](OvGcTextureRef& t, const std::array<double, 2>& v) {
             t.offset[0] = v[0], t.offset[1] = v[1];
           })
@@ -490,8 +524,9 @@ void bind_texture_ref(py::module_& m) {
             t.transform_scale[0] = v[0], t.transform_scale[1] = v[1];
           })
       .def_readwrite("transform_tex_coord", &OvGcTextureRef::transform_tex_coord)
-      .def("__eq__", [](const OvGcTextureRef& a, const OvGcTextureRef& b) { return a == b; },
-           py::is_operator())
+      .def(
+          "__eq__", [](const OvGcTextureRef& a, const OvGcTextureRef& b) { return a == b; },
+          py::is_operator())
       .def("__repr__",
            [](const OvGcTextureRef& t) {
              return "TextureRef(uri=" + std::string(py::repr(text(t.uri))) + ")";
@@ -540,8 +575,10 @@ void bind_materials(py::module_& m) {
           "The name, part of the material's value.")
       .def("is_equal_to", &M::is_equal_to, py::arg("other"), py::arg("tolerance"), guarded(),
            "Field by field; each number strictly within the tolerance (a NaN fails).")
-      .def("__eq__", [](const M& a, const M& b) { return a == b; }, py::is_operator(), guarded())
-      .def("__ne__", [](const M& a, const M& b) { return a != b; }, py::is_operator(), guarded())
+      .def(
+          "__eq__", [](const M& a, const M& b) { return a == b; }, py::is_operator(), guarded())
+      .def(
+          "__ne__", [](const M& a, const M& b) { return a != b; }, py::is_operator(), guarded())
       .def("copy", &copied, "A new copy of the same class.")
       .def("__copy__", &copied)
       .def("__deepcopy__", [](const py::object& self, const py::dict&) { return copied(self); })
@@ -578,7 +615,9 @@ void bind_materials(py::module_& m) {
   classic
       .def_static(
           "from_json",
-          [](const std::string& json) { return from_json<R>(classic_fields(), json, "classic", "Material"); },
+          [](const std::string& json) {
+            return from_json<R>(classic_fields(), json, "classic", "Material");
+          },
           py::arg("json"), "The material that to_json wrote; ValueError for another text.")
       .def(
           "as_pbr",
@@ -588,11 +627,12 @@ void bind_materials(py::module_& m) {
           py::arg("rule") = py::none(), guarded(),
           "The physically based material this stands for, by the rule named (PBR_RULES; "
           "the default rule by default).")
-      .def(py::pickle([](const py::object& self) { return self.attr("to_json")().cast<std::string>(); },
-                      [](const std::string& json) {
-                        return std::make_unique<R>(
-                            from_json<R>(classic_fields(), json, "classic", "Material").cast<const R&>());
-                      }));
+      .def(py::pickle(
+          [](const py::object& self) { return self.attr("to_json")().cast<std::string>(); },
+          [](const std::string& json) {
+            return std::make_unique<R>(
+                from_json<R>(classic_fields(), json, "classic", "Material").cast<const R&>());
+          }));
   classic.attr("SHININESS_MIN_") = M::SHININESS_MIN_;
   classic.attr("SHININESS_MAX_") = M::SHININESS_MAX_;
   classic.attr("TRANSPARENCY_MIN_") = M::TRANSPARENCY_MIN_;
@@ -622,7 +662,9 @@ void bind_materials(py::module_& m) {
   add_fields(pbr, pbr_fields());
   pbr.def_static(
          "from_json",
-         [](const std::string& json) { return from_json<P>(pbr_fields(), json, "pbr", "PBRMaterial"); },
+         [](const std::string& json) {
+           return from_json<P>(pbr_fields(), json, "pbr", "PBRMaterial");
+         },
          py::arg("json"), "The material that to_json wrote; ValueError for another text.")
       .def(
           "as_classic",
@@ -632,11 +674,12 @@ void bind_materials(py::module_& m) {
           py::arg("rule") = py::none(), guarded(),
           "The classic view as a Material, by the rule named (PBR_RULES; the default rule by "
           "default).")
-      .def(py::pickle([](const py::object& self) { return self.attr("to_json")().cast<std::string>(); },
-                      [](const std::string& json) {
-                        return std::make_unique<P>(
-                            from_json<P>(pbr_fields(), json, "pbr", "PBRMaterial").cast<const P&>());
-                      }));
+      .def(py::pickle(
+          [](const py::object& self) { return self.attr("to_json")().cast<std::string>(); },
+          [](const std::string& json) {
+            return std::make_unique<P>(
+                from_json<P>(pbr_fields(), json, "pbr", "PBRMaterial").cast<const P&>());
+          }));
   py::list extensions;
   for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
     extensions.append(P::extension_name(static_cast<P::Extension>(e)));
@@ -646,8 +689,9 @@ void bind_materials(py::module_& m) {
   for (const OvGcPBRRule* const* r = OvGc_pbr_rules(); *r; ++r) rules.append((*r)->name);
   m.attr("PBR_RULES") = py::tuple(rules);
 
-  m.attr("FieldDiff") = py::module_::import("collections").attr("namedtuple")(
-      "FieldDiff", "field a b", py::arg("module") = "ovgc");
+  m.attr("FieldDiff") =
+      py::module_::import("collections")
+          .attr("namedtuple")("FieldDiff", "field a b", py::arg("module") = "ovgc");
   m.def(
       "diff",
       [](const py::object& a, const py::object& b, double tolerance) {

@@ -23,7 +23,8 @@ void collect(const char* file, int line) {
   try {
     const char* rule = Ov_BrokenRule();
     failed_checks.push_back(rule ? std::string(rule)
-                                 : std::string(file) + ":" + std::to_string(line) + ": check failed");
+                                 : std::string(file) + ":" + std::to_string(line) +
+                                       ": check failed");
   } catch (const std::bad_alloc&) {  // a report lost is better than a throw into the library
   }
 }
@@ -33,12 +34,18 @@ PyObject* diagnostic_categories[2] = {nullptr, nullptr};  // by OvGcDiagnostic::
 
 const char* cause_name(OvGcDiagnostic::Cause cause) {
   switch (cause) {
-    case OvGcDiagnostic::UNREADABLE: return "unreadable";
-    case OvGcDiagnostic::MALFORMED: return "malformed";
-    case OvGcDiagnostic::IMPORTER_FAILED: return "importer failed";
-    case OvGcDiagnostic::OUT_OF_MEMORY: return "out of memory";
-    case OvGcDiagnostic::REFUSED: return "refused";
-    case OvGcDiagnostic::NONE: break;
+    case OvGcDiagnostic::UNREADABLE:
+      return "unreadable";
+    case OvGcDiagnostic::MALFORMED:
+      return "malformed";
+    case OvGcDiagnostic::IMPORTER_FAILED:
+      return "importer failed";
+    case OvGcDiagnostic::OUT_OF_MEMORY:
+      return "out of memory";
+    case OvGcDiagnostic::REFUSED:
+      return "refused";
+    case OvGcDiagnostic::NONE:
+      break;
   }
   return "none";
 }
@@ -96,8 +103,8 @@ void warn(const std::vector<OvGcDiagnostic>& diagnostics, const std::string& pat
   if (diagnostics.empty()) return;
   const py::object warn = py::module_::import("warnings").attr("warn");
   for (const OvGcDiagnostic& d : diagnostics) {
-    py::object warning = py::reinterpret_borrow<py::object>(diagnostic_categories[d.kind])(
-        located(d, path));
+    py::object warning =
+        py::reinterpret_borrow<py::object>(diagnostic_categories[d.kind])(located(d, path));
     warning.attr("path") = path;
     warning.attr("line") = d.line;
     warning.attr("material") = d.material;
@@ -110,14 +117,17 @@ void warn(const std::vector<OvGcDiagnostic>& diagnostics, const std::string& pat
 void raise(const OvGcDiagnostic& d, const std::string& path) {
   const std::string message = located(d, path);
   switch (d.cause) {
-    case OvGcDiagnostic::OUT_OF_MEMORY: PyErr_SetString(PyExc_MemoryError, message.c_str()); break;
+    case OvGcDiagnostic::OUT_OF_MEMORY:
+      PyErr_SetString(PyExc_MemoryError, message.c_str());
+      break;
     case OvGcDiagnostic::UNREADABLE: {
       const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(message);
       error.attr("filename") = path;
       PyErr_SetObject(PyExc_OSError, error.ptr());
       break;
     }
-    default: PyErr_SetString(PyExc_ValueError, message.c_str());
+    default:
+      PyErr_SetString(PyExc_ValueError, message.c_str());
   }
   throw py::error_already_set();
 }
@@ -128,14 +138,18 @@ void raise_os_error(const std::string& path) {
 }
 
 py::str text(std::string_view bytes) {
-  PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()),
-                                           "surrogateescape");
+  PyObject* decoded =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
   if (!decoded) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(decoded);
 }
 
 std::string bytes(const py::handle& text) {
   if (!PyUnicode_Check(text.ptr())) throw py::type_error("expected a str");
+  Py_ssize_t length = 0;
+  if (const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &length))
+    return std::string(utf8, static_cast<std::size_t>(length));
+  PyErr_Clear();  // lone surrogates: the bytes they stand for
   const py::object encoded = py::reinterpret_steal<py::object>(
       PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
   if (!encoded) throw py::error_already_set();

@@ -28,14 +28,16 @@ namespace {
 /// The image as an (H, W, 4) array of uint8 that owns its pixels, without a copy.
 py::array_t<std::uint8_t> array_of(OvGcImage&& image) {
   auto* pixels = new std::vector<std::uint8_t>(std::move(image.pixels));
-  const py::capsule owner(pixels, [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
+  const py::capsule owner(pixels,
+                          [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
   const py::ssize_t h = image.height, w = image.width;
   return py::array_t<std::uint8_t>({h, w, py::ssize_t{4}}, pixels->data(), owner);
 }
 
 /// An (H, W, 4) array of uint8 as an image.
 OvGcImage image_of(const py::handle& given) {
-  const auto a = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>::ensure(given);
+  const auto a =
+      py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>::ensure(given);
   if (!a || a.ndim() != 3 || a.shape(2) != 4)
     throw py::value_error("an image is an array of shape (height, width, 4) of uint8");
   OvGcImage image;
@@ -154,10 +156,10 @@ void bind_pictures(py::module_& m) {
           },
           guarded(), "Writes what is left and puts the file in place.")
       .def("__enter__", [](const py::object& self) { return self; })
-      .def("__exit__", [](OvGcSheet& sheet, const py::handle& type, const py::handle&,
-                          const py::handle&) {
-        if (type.is_none() && !sheet.close()) failed(sheet);
-      });
+      .def("__exit__",
+           [](OvGcSheet& sheet, const py::handle& type, const py::handle&, const py::handle&) {
+             if (type.is_none() && !sheet.close()) failed(sheet);
+           });
 }
 
 #else
