@@ -147,8 +147,8 @@ void default_to_view(const P& pbr, ClassicView& view) {
     view.diffuse[k] = base * (1.0 - m);
     view.specular[k] = dielectric * (1.0 - m) + base * m;
   }
-  const double r = pbr.get(P::ROUGHNESS);
-  view.shininess = 2.0 / (r * r * r * r) - 2.0;
+  const double r4 = std::pow(pbr.get(P::ROUGHNESS), 4);
+  view.shininess = r4 != 0 ? 2.0 / r4 - 2.0 : OvGcMaterial::SHININESS_MAX_;
   const double transmission =
       pbr.has_extension(P::TRANSMISSION) ? pbr.get(P::TRANSMISSION_FACTOR) : 0.0;
   view.transparency = std::max(1.0 - alpha_of(pbr), transmission);
