@@ -109,9 +109,12 @@ void bind_rgb(py::module_& m) {
            }),
            py::arg("rgb"), py::arg("name") = "")
       .def(py::init<const C&>(), py::arg("other"))
-      .def_property("r", &C::r, &C::set_r)
-      .def_property("g", &C::g, &C::set_g)
-      .def_property("b", &C::b, &C::set_b)
+      .def_property("r", &C::r, &C::set_r,
+                    "Red, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("g", &C::g, &C::set_g,
+                    "Green, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("b", &C::b, &C::set_b,
+                    "Blue, clamped into [0, 1] when set; a NaN is stored as given.")
       .def("set_rgb", py::overload_cast<double, double, double>(&C::set_rgb), py::arg("r"),
            py::arg("g"), py::arg("b"), "Sets the three components, clamped.")
       .def("__repr__", [](const C& c) { return written("RGBColor", c, c.r(), c.g(), c.b()); })
@@ -143,10 +146,14 @@ void bind_rgba(py::module_& m) {
       .def(py::init<const C&>(), py::arg("other"))
       .def(py::init<const OvGcRGBColor&>(), py::arg("rgb"),
            "The RGB colour's name and components with alpha 1.")
-      .def_property("r", &C::r, &C::set_r)
-      .def_property("g", &C::g, &C::set_g)
-      .def_property("b", &C::b, &C::set_b)
-      .def_property("a", &C::a, &C::set_a)
+      .def_property("r", &C::r, &C::set_r,
+                    "Red, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("g", &C::g, &C::set_g,
+                    "Green, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("b", &C::b, &C::set_b,
+                    "Blue, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("a", &C::a, &C::set_a,
+                    "Alpha, clamped into [0, 1] when set; a NaN is stored as given.")
       .def("set_rgba", py::overload_cast<double, double, double, double>(&C::set_rgba),
            py::arg("r"), py::arg("g"), py::arg("b"), py::arg("a"),
            "Sets the four components, clamped.")
@@ -178,9 +185,13 @@ void bind_hls(py::module_& m) {
            }),
            py::arg("hls"), py::arg("name") = "")
       .def(py::init<const C&>(), py::arg("other"))
-      .def_property("h", &C::h, &C::set_h)
-      .def_property("l", &C::l, &C::set_l)
-      .def_property("s", &C::s, &C::set_s)
+      .def_property(
+          "h", &C::h, &C::set_h,
+          "Hue in degrees, clamped into [0, 360] when set (not wrapped); a NaN is stored as given.")
+      .def_property("l", &C::l, &C::set_l,
+                    "Lightness, clamped into [0, 1] when set; a NaN is stored as given.")
+      .def_property("s", &C::s, &C::set_s,
+                    "Saturation, clamped into [0, 1] when set; a NaN is stored as given.")
       .def("set_hls", py::overload_cast<double, double, double>(&C::set_hls), py::arg("h"),
            py::arg("l"), py::arg("s"), "Sets the three components, clamped.")
       .def("__repr__", [](const C& c) { return written("HLSColor", c, c.h(), c.l(), c.s()); })
@@ -274,7 +285,8 @@ void bind_values(py::module_& m) {
           "components", [](const Value& v) { return std::make_tuple(v.c[0], v.c[1], v.c[2]); },
           [](Value& v, const Components& c) {
             for (int i = 0; i < 3; ++i) v.c[i] = c[static_cast<std::size_t>(i)];
-          })
+          },
+          "The three components in the space's ranges; a missing one counts as 0.")
       .def_readwrite("alpha", &Value::alpha, "Straight alpha, 0 to 1.")
       .def_property(
           "missing", [](const Value& v) { return missing_of(v); },

@@ -496,24 +496,33 @@ void bind_texture_ref(py::module_& m) {
            "Any of the fields by name; the others take glTF's defaults.")
       .def_property(
           "uri", [](const OvGcTextureRef& t) { return text(t.uri); },
-          [](OvGcTextureRef& t, const py::str& v) { t.uri = bytes(v); })
+          [](OvGcTextureRef& t, const py::str& v) { t.uri = bytes(v); },
+          "The image: a URI relative to the file, or 'FILE#N' for an image the file holds; empty "
+          "for none.")
       .def_property(
           "mime_type", [](const OvGcTextureRef& t) { return text(t.mime_type); },
-          [](OvGcTextureRef& t, const py::str& v) { t.mime_type = bytes(v); })
-      .def_readwrite("tex_coord", &OvGcTextureRef::tex_coord)
+          [](OvGcTextureRef& t, const py::str& v) { t.mime_type = bytes(v); },
+          "The image's media type where the file gives one, else empty.")
+      .def_readwrite("tex_coord", &OvGcTextureRef::tex_coord, "The texture coordinate set.")
       .def_readwrite("scale", &OvGcTextureRef::scale,
                      "The normal textures' scale, the occlusion texture's strength.")
-      .def_readwrite("mag_filter", &OvGcTextureRef::mag_filter)
-      .def_readwrite("min_filter", &OvGcTextureRef::min_filter)
-      .def_readwrite("wrap_s", &OvGcTextureRef::wrap_s)
-      .def_readwrite("wrap_t", &OvGcTextureRef::wrap_t)
-      .def_readwrite("has_transform", &OvGcTextureRef::has_transform)
+      .def_readwrite("mag_filter", &OvGcTextureRef::mag_filter,
+                     "The sampler's magnification filter, as glTF's code; 0 where none is set.")
+      .def_readwrite("min_filter", &OvGcTextureRef::min_filter,
+                     "The sampler's minification filter, as glTF's code; 0 where none is set.")
+      .def_readwrite("wrap_s", &OvGcTextureRef::wrap_s,
+                     "The sampler's wrapping in S, as glTF's code (10497, REPEAT, by default).")
+      .def_readwrite("wrap_t", &OvGcTextureRef::wrap_t,
+                     "The sampler's wrapping in T, as glTF's code (10497, REPEAT, by default).")
+      .def_readwrite("has_transform", &OvGcTextureRef::has_transform,
+                     "Whether KHR_texture_transform is given.")
       .def_property(
           "offset",
           [](const OvGcTextureRef& t) { return std::make_tuple(t.offset[0], t.offset[1]); },
           [](OvGcTextureRef& t, const std::array<double, 2>& v) {
             t.offset[0] = v[0], t.offset[1] = v[1];
-          })
+          },
+          "KHR_texture_transform's offset.")
       .def_readwrite("rotation", &OvGcTextureRef::rotation, "Radians, counter-clockwise.")
       .def_property(
           "transform_scale",
@@ -522,8 +531,10 @@ void bind_texture_ref(py::module_& m) {
           },
           [](OvGcTextureRef& t, const std::array<double, 2>& v) {
             t.transform_scale[0] = v[0], t.transform_scale[1] = v[1];
-          })
-      .def_readwrite("transform_tex_coord", &OvGcTextureRef::transform_tex_coord)
+          },
+          "KHR_texture_transform's scale.")
+      .def_readwrite("transform_tex_coord", &OvGcTextureRef::transform_tex_coord,
+                     "The transform's own texture coordinate set, or -1 for none.")
       .def(
           "__eq__", [](const OvGcTextureRef& a, const OvGcTextureRef& b) { return a == b; },
           py::is_operator())
