@@ -63,7 +63,8 @@ std::string located(const OvGcDiagnostic& d, const std::string& path) {
 
 Checks::Checks() = default;
 
-Checks::~Checks() noexcept(false) {
+// Throws by design, as the call's own exception: only when no other is in flight.
+Checks::~Checks() noexcept(false) {  // NOLINT(bugprone-exception-escape)
   if (failed_checks.empty()) return;
   std::vector<std::string> rules;
   rules.swap(failed_checks);

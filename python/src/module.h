@@ -34,7 +34,7 @@ class Checks {
   Checks();
   Checks(const Checks&) = delete;
   Checks& operator=(const Checks&) = delete;
-  ~Checks() noexcept(false);
+  ~Checks() noexcept(false);  // NOLINT(bugprone-exception-escape): see the class
 };
 
 /// The guard of every binding, and of those that run without the interpreter lock: the
