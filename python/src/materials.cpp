@@ -472,6 +472,15 @@ py::object copied(const py::object& self) {
   return py::cast(R(self.cast<const R&>()));
 }
 
+/// A physically based material's classic view as it holds it, as a Material; any other
+/// material as it is.
+py::object classic_view(const py::object& material) {
+  if (!py::isinstance<P>(material)) return material;
+  R view;
+  view = material.cast<const M&>();
+  return py::cast(std::move(view));
+}
+
 const std::vector<PyField>& fields_of(const py::object& self) {
   return py::isinstance<P>(self) ? pbr_fields() : classic_fields();
 }
@@ -710,11 +719,15 @@ void bind_materials(py::module_& m) {
         OvGc_material_differences(material_of(a), material_of(b), tolerance,
                                   [&](const char* label) { labels.emplace_back(label); });
         const py::object record = py::module_::import("ovgc").attr("FieldDiff");
+        // A pair of different models compares the classic fields, as the physically based
+        // material holds its classic view.
+        const bool both_pbr = py::isinstance<P>(a) && py::isinstance<P>(b);
+        const py::object x = both_pbr ? a : classic_view(a), y = both_pbr ? b : classic_view(b);
         py::list out;
         for (const std::string& label : labels) {
-          const PyField* f = field_named(fields_of(a), label);
+          const PyField* f = field_named(fields_of(x), label);
           const std::string field = f ? f->name : label;
-          out.append(record(field, field_value(a, label.c_str()), field_value(b, label.c_str())));
+          out.append(record(field, field_value(x, label.c_str()), field_value(y, label.c_str())));
         }
         return out;
       },

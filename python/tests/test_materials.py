@@ -115,6 +115,10 @@ def test_diff_lists_the_fields_that_differ():
     assert records[0] == ovgc.FieldDiff("shininess", 10.0, 12.0)
     assert [r.field for r in ovgc.diff(a, b, tolerance=1.5)] == ["shininess"]
     assert ovgc.diff(a, b, tolerance=3) == []
+    classic = ovgc.Material(name="OvGcPBRMaterial_default")
+    mixed = ovgc.diff(classic, ovgc.PBRMaterial())  # the classic fields of both
+    assert mixed and all(hasattr(ovgc.Material, r.field) for r in mixed)
+    assert all(r.b == getattr(ovgc.PBRMaterial().as_classic(), r.field) for r in mixed)
     p, q = ovgc.PBRMaterial(), ovgc.PBRMaterial(roughness_factor=0.5, extensions=["KHR_materials_sheen"])
     assert [(r.field, r.a, r.b) for r in ovgc.diff(p, q)] == [
         ("KHR_materials_sheen", False, True),
