@@ -53,7 +53,9 @@ void bind_base(py::module_& m) {
                         "models converts the other colour into the asker's model.")
       .def_property(
           "name", [](const OvGcColor& c) { return text(c.get_name()); },
-          [](OvGcColor& c, const py::str& name) { c.set_name(OvString(bytes(name))); },
+          py::cpp_function(
+              [](OvGcColor& c, const py::str& name) { c.set_name(OvString(bytes(name))); },
+              guarded()),
           "The name, part of the colour's value.")
       .def(
           "as_hls", [](const OvGcColor& c) { return owned(&OvGcColor::as_hls, c); }, guarded(),

@@ -429,7 +429,8 @@ void add_fields(Cls& cls, const std::vector<PyField>& fields) {
     const auto get = f.get;
     cls.def_property(
         f.name.c_str(), py::cpp_function([get](const py::object& self) { return get(self); }),
-        py::cpp_function([&f](py::object& self, const py::handle& v) { assign(f, self, v); }),
+        py::cpp_function([&f](py::object& self, const py::handle& v) { assign(f, self, v); },
+                         guarded()),
         f.doc.c_str());
   }
 }
@@ -591,7 +592,8 @@ void bind_materials(py::module_& m) {
                 "based).")
       .def_property(
           "name", [](const M& m) { return text(m.get_name()); },
-          [](M& m, const py::str& name) { m.set_name(OvString(bytes(name))); },
+          py::cpp_function([](M& m, const py::str& name) { m.set_name(OvString(bytes(name))); },
+                           guarded()),
           "The name, part of the material's value.")
       .def("is_equal_to", &M::is_equal_to, py::arg("other"), py::arg("tolerance"), guarded(),
            "Field by field; each number strictly within the tolerance (a NaN fails).")
