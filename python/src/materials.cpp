@@ -557,11 +557,6 @@ void bind_texture_ref(py::module_& m) {
 
 }  // namespace
 
-py::object material_object(const OvGcAnyMaterial& any) {
-  if (const P* p = any.pbr()) return py::cast(*p);
-  return py::cast(*any.classic());
-}
-
 const OvGcMaterial& material_of(const py::handle& material) {
   if (!py::isinstance<M>(material))
     throw py::type_error("expected a Material or a PBRMaterial, not " +

@@ -10,9 +10,6 @@
 
 namespace ovgc::python {
 
-/// A material of either model as a new Python object of its class.
-pybind11::object material_object(const OvGcAnyMaterial& material);
-
 /// The material a Python Material or PBRMaterial holds; TypeError for anything else.
 const OvGcMaterial& material_of(const pybind11::handle& material);
 

@@ -37,10 +37,9 @@ class Checks {
   ~Checks() noexcept(false);  // NOLINT(bugprone-exception-escape): see the class
 };
 
-/// The guard of every binding, and of those that run without the interpreter lock: the
-/// lock is released inside the checks, so that they are reported with it held.
+/// The guard of every binding. A binding that runs without the interpreter lock releases
+/// it inside, so that the checks are reported with it held.
 using guarded = py::call_guard<Checks>;
-using unlocked = py::call_guard<Checks, py::gil_scoped_release>;
 
 /// Installs the library's assertion hook and makes the warning categories: CheckFailed,
 /// and Diagnostic with its two severities, DiagnosticWarning and DiagnosticError.
