@@ -57,3 +57,8 @@ def test_a_colour_that_refers_into_its_material_keeps_it_alive_then_frees_it():
         assert colour.a == 1.0
 
     assert growth(refer, 200_000) < 4 * MIB
+
+
+def test_the_measure_sees_colours_that_are_kept():
+    kept = []
+    assert growth(lambda: kept.append(ovgc.RGBColor().as_hls()), 100_000) > 4 * MIB
