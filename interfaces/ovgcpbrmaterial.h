@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "ovgcdefs.h"
 #include "ovgcmaterial_i.h"
@@ -34,13 +35,15 @@ struct OvGcTextureRef {
   int wrap_s = 10497;  ///< REPEAT
   int wrap_t = 10497;
   ///@}
-  bool has_transform = false;  ///< whether KHR_texture_transform is given
-  double offset[2] = {0.0, 0.0};
-  double rotation = 0.0;  ///< radians, counter-clockwise
-  double transform_scale[2] = {1.0, 1.0};
-  int transform_tex_coord = -1;  ///< the transform's own set, or -1 for none
+  bool has_transform = false;              ///< whether KHR_texture_transform is given
+  double offset[2] = {0.0, 0.0};           ///< the transform's offset, in texture coordinates
+  double rotation = 0.0;                   ///< radians, counter-clockwise
+  double transform_scale[2] = {1.0, 1.0};  ///< the transform's scale
+  int transform_tex_coord = -1;            ///< the transform's own set, or -1 for none
 
+  /// No texture: no image named.
   bool empty() const { return uri.empty(); }
+  ///@{
   /// Equal in every field, numbers exactly (a NaN is never equal).
   bool operator==(const OvGcTextureRef& o) const {
     return uri == o.uri && mime_type == o.mime_type && tex_coord == o.tex_coord &&
@@ -52,6 +55,7 @@ struct OvGcTextureRef {
            transform_tex_coord == o.transform_tex_coord;
   }
   bool operator!=(const OvGcTextureRef& o) const { return !(*this == o); }
+  ///@}
 };
 
 /// A physically based material: glTF 2.0's metallic-roughness model and its Khronos
@@ -156,7 +160,7 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
     int components;      ///< 1, 3 or 4
     double fallback[4];  ///< glTF's default
     double min;          ///< the range the setter clamps into
-    double max;
+    double max;          ///< (the same range's top)
   };
   /// What a texture is: its names, where glTF puts it and how its texels are encoded.
   struct TextureInfo {
@@ -170,6 +174,7 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
 
   /// The factor that `f` starts or is a component of; FACTOR_COUNT and beyond give the last.
   static const FactorInfo& factor_info(std::uint32_t f);
+  /// The texture `t`; TEXTURE_COUNT and beyond give the last.
   static const TextureInfo& texture_info(std::uint32_t t);
   /// The extension's name in glTF, "KHR_materials_clearcoat".
   static const char* extension_name(Extension e);
@@ -180,6 +185,7 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
 
   /// Named "OvGcPBRMaterial_default", every field at glTF's default, no extension.
   OvGcPBRMaterial();
+  /// Copies every field; the count starts at 0.
   OvGcPBRMaterial(const OvGcPBRMaterial& other);
   ~OvGcPBRMaterial() override;
   /// Takes every field, the physically based ones and the classic view.
@@ -212,8 +218,9 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
   void set(std::uint32_t f, double value);
   ///@}
   ///@{
-  /// A texture.
-  const OvGcTextureRef& texture(Texture t) const { return textures_[t < TEXTURE_COUNT ? t : 0u]; }
+  /// A texture; an empty reference where the material has none. The material keeps only
+  /// the textures it has, so setting an empty one removes it.
+  const OvGcTextureRef& texture(Texture t) const;
   void set_texture(Texture t, const OvGcTextureRef& texture);
   ///@}
   ///@{
@@ -222,16 +229,29 @@ class OVGC_API OvGcPBRMaterial : public OvGcMaterial {
   bool has_extension(Extension e) const { return (extensions_ >> e) & 1u; }
   void set_extension(Extension e, bool on);
   ///@}
+  ///@{
+  /// glTF's alphaMode: with alphaCutoff and the base colour's alpha, it decides the classic
+  /// view's transparency.
   alpha_mode_type get_alpha_mode() const { return alpha_mode_; }
   void set_alpha_mode(alpha_mode_type mode);
+  ///@}
+  ///@{
+  /// glTF's doubleSided.
   bool is_double_sided() const { return double_sided_; }
   void set_double_sided(bool on);
+  ///@}
 
  private:
   void derive_classic();
 
+  /// A texture the material has.
+  struct Slot {
+    Texture texture;
+    OvGcTextureRef ref;
+  };
+
   double factors_[FACTOR_COUNT];
-  OvGcTextureRef textures_[TEXTURE_COUNT];
+  std::vector<Slot> textures_;  ///< in the order of Texture
   std::uint32_t extensions_ = 0;
   alpha_mode_type alpha_mode_ = OPAQUE;
   bool double_sided_ = false;
@@ -269,20 +289,31 @@ OVGC_API OvGcColorValue OvGc_material_color(const OvGcColor& color);
 /// A material of either model, held by value.
 class OVGC_API OvGcAnyMaterial {
  public:
+  /// A classic material of the defaults.
   OvGcAnyMaterial() = default;
+  ///@{
+  /// Holds a copy of `m`.
   OvGcAnyMaterial(const OvGcRGBAMaterial& m) : value_(m) {}
   OvGcAnyMaterial(const OvGcPBRMaterial& m) : value_(m) {}
   OvGcAnyMaterial(OvGcRGBAMaterial&& m) : value_(std::move(m)) {}
   OvGcAnyMaterial(OvGcPBRMaterial&& m) : value_(std::move(m)) {}
+  ///@}
 
+  ///@{
+  /// The material, of whichever model.
   const OvGcMaterial& get() const;
   OvGcMaterial& get();
+  ///@}
+  ///@{
   /// The physically based material, or null for a classic one.
   const OvGcPBRMaterial* pbr() const { return std::get_if<OvGcPBRMaterial>(&value_); }
   OvGcPBRMaterial* pbr() { return std::get_if<OvGcPBRMaterial>(&value_); }
+  ///@}
+  ///@{
   /// The classic material, or null for a physically based one.
   const OvGcRGBAMaterial* classic() const { return std::get_if<OvGcRGBAMaterial>(&value_); }
   OvGcRGBAMaterial* classic() { return std::get_if<OvGcRGBAMaterial>(&value_); }
+  ///@}
   /// The material as the physically based model has it: itself, or the classic material
   /// through `rule` (the default rule where null).
   OvGcPBRMaterial as_pbr(const OvGcPBRRule* rule = nullptr) const;

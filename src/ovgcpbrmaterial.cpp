@@ -161,7 +161,7 @@ OvGcPBRMaterial& OvGcPBRMaterial::operator=(const OvGcPBRMaterial& other) {
   // The classic view first, through the base class, then the fields it derives from.
   OvGcMaterial::operator=(other);
   std::copy(std::begin(other.factors_), std::end(other.factors_), std::begin(factors_));
-  std::copy(std::begin(other.textures_), std::end(other.textures_), std::begin(textures_));
+  textures_ = other.textures_;
   extensions_ = other.extensions_;
   alpha_mode_ = other.alpha_mode_;
   double_sided_ = other.double_sided_;
@@ -194,9 +194,8 @@ void OvGcPBRMaterial::debug(OvJournal& journal, OvDebug level, bool flag, int in
       for (int k = 0; k < row.components; ++k) journal << " " << v[k];
       journal << ovEndExpr;
     }
-    for (std::uint32_t t = 0; t < TEXTURE_COUNT; ++t)
-      if (!textures_[t].empty())
-        Ov_DebugLine(journal, inner, kTextureRows[t].name, ": ", textures_[t].uri.c_str());
+    for (const Slot& slot : textures_)
+      Ov_DebugLine(journal, inner, kTextureRows[slot.texture].name, ": ", slot.ref.uri.c_str());
   }
   if (level > 2) OvGcMaterial::debug(journal, level, flag, inner);
 }
@@ -251,9 +250,25 @@ void OvGcPBRMaterial::set(std::uint32_t f, double value) {
   derive_classic();
 }
 
+const OvGcTextureRef& OvGcPBRMaterial::texture(Texture t) const {
+  static const OvGcTextureRef none;
+  for (const Slot& slot : textures_)
+    if (slot.texture == t) return slot.ref;
+  return none;
+}
+
 void OvGcPBRMaterial::set_texture(Texture t, const OvGcTextureRef& texture) {
   if (t >= TEXTURE_COUNT) return;
-  textures_[t] = texture;
+  auto at = std::find_if(textures_.begin(), textures_.end(),
+                         [&](const Slot& slot) { return slot.texture >= t; });
+  if (at != textures_.end() && at->texture == t) {
+    if (texture.empty())
+      textures_.erase(at);
+    else
+      at->ref = texture;
+  } else if (!texture.empty()) {
+    textures_.insert(at, Slot{t, texture});
+  }
   derive_classic();
 }
 

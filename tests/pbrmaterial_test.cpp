@@ -167,6 +167,9 @@ TEST(OvGcPBRMaterial, ClassicViewIsDerivedAndColourSettersReachTheModel) {
   m.set_texture(P::BASE_COLOR_TEXTURE, t);
   EXPECT_TRUE(m.is_texture_enabled());
   EXPECT_EQ(m.get_texture_filename(), "albedo.png");
+  m.set_texture(P::BASE_COLOR_TEXTURE, OvGcTextureRef());  // removed
+  EXPECT_TRUE(m.texture(P::BASE_COLOR_TEXTURE).empty());
+  EXPECT_FALSE(m.is_texture_enabled());
 }
 
 TEST(OvGcPBRRule, NamedRulesFollowTheirPublishedFormulas) {
