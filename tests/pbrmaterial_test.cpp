@@ -180,7 +180,8 @@ TEST(OvGcPBRRule, NamedRulesFollowTheirPublishedFormulas) {
   EXPECT_EQ(count, 3);
 
   const OvGcPBRRule& blender = *OvGc_pbr_rule("blender");
-  for (double ns = 0; ns <= 1000; ns += 62.5) {
+  for (int step = 0; step <= 16; ++step) {
+    const double ns = 62.5 * step;
     OvGcRGBAMaterial classic;
     classic.set_shininess(ns * OvGcMaterial::SHININESS_MAX_ / 1000.0);
     classic.set_ambient_color(OvGcRGBAColor(0.2, 0.4, 0.6, 1.0, ""));
@@ -190,7 +191,8 @@ TEST(OvGcPBRRule, NamedRulesFollowTheirPublishedFormulas) {
     EXPECT_NEAR(pbr.get(P::ROUGHNESS), 1.0 - std::sqrt(ns / 1000.0), 1e-12) << ns;
     EXPECT_NEAR(pbr.get(P::METALLIC), 0.4, 1e-12);
   }
-  for (double r = 0; r <= 1; r += 0.125) {
+  for (int step = 0; step <= 8; ++step) {
+    const double r = 0.125 * step;
     OvGcRGBAMaterial classic;
     blender.to_classic(metal(0.5, 0.75, r), classic);
     EXPECT_NEAR(classic.get_shininess() * 1000.0 / OvGcMaterial::SHININESS_MAX_,
@@ -216,7 +218,8 @@ TEST(OvGcPBRRule, RoundTripsAreExactWhereTheRuleIsInvertible) {
     const OvGcPBRRule& rule = *OvGc_pbr_rule(c.rule);
     for (double base : {0.0, 0.3, 1.0})
       for (double metallic : {0.0, 0.4, 1.0})
-        for (double roughness = c.min_roughness; roughness <= 1.0; roughness += 0.16) {
+        for (int step = 0; step <= 6; ++step) {
+          const double roughness = c.min_roughness + (1.0 - c.min_roughness) * step / 6;
           P pbr = metal(base, metallic, roughness);
           pbr.set(P::EMISSIVE + 1, 0.5);
           pbr.set(P::BASE_COLOR + 3, 0.75);
