@@ -48,10 +48,7 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// The name the materials give the asset's image `index`.
-std::string image_name(const std::string& path, std::size_t index) {
-  return file_name(path) + "#" + std::to_string(index);
-}
+using ovgc::asset::image_name;
 
 /// Uncompressed texels, four bytes each in blue, green, red, alpha order as Assimp holds
 /// them, as a TGA file (type 2, 32 bits, top row first).
@@ -127,16 +124,70 @@ double decimal(float value) {
   return result;
 }
 
-/// Maps one Assimp material into an RGBA material.
+using P = OvGcPBRMaterial;
+
+/// Assimp's physically based numbers, with the factor each gives (a colour's first
+/// component) and the extension that holds it (-1: the core material).
+constexpr struct {
+  const char* key;
+  unsigned type, index;
+  P::Factor factor;
+  int extension;
+} kPbrFactors[] = {
+    {AI_MATKEY_BASE_COLOR, P::BASE_COLOR, -1},
+    {AI_MATKEY_METALLIC_FACTOR, P::METALLIC, -1},
+    {AI_MATKEY_ROUGHNESS_FACTOR, P::ROUGHNESS, -1},
+    {AI_MATKEY_EMISSIVE_INTENSITY, P::EMISSIVE_STRENGTH_FACTOR, P::EMISSIVE_STRENGTH},
+    {AI_MATKEY_SHEEN_COLOR_FACTOR, P::SHEEN_COLOR, P::SHEEN},
+    {AI_MATKEY_SHEEN_ROUGHNESS_FACTOR, P::SHEEN_ROUGHNESS, P::SHEEN},
+    {AI_MATKEY_CLEARCOAT_FACTOR, P::CLEARCOAT_FACTOR, P::CLEARCOAT},
+    {AI_MATKEY_CLEARCOAT_ROUGHNESS_FACTOR, P::CLEARCOAT_ROUGHNESS, P::CLEARCOAT},
+    {AI_MATKEY_TRANSMISSION_FACTOR, P::TRANSMISSION_FACTOR, P::TRANSMISSION},
+    {AI_MATKEY_VOLUME_THICKNESS_FACTOR, P::THICKNESS, P::VOLUME},
+    {AI_MATKEY_VOLUME_ATTENUATION_DISTANCE, P::ATTENUATION_DISTANCE, P::VOLUME},
+    {AI_MATKEY_VOLUME_ATTENUATION_COLOR, P::ATTENUATION_COLOR, P::VOLUME},
+};
+
+/// Assimp's texture types of the physically based model, and the textures they give.
+constexpr struct {
+  aiTextureType type;
+  unsigned index;
+  P::Texture texture;
+} kPbrTextures[] = {
+    {aiTextureType_BASE_COLOR, 0, P::BASE_COLOR_TEXTURE},
+    {aiTextureType_METALNESS, 0, P::METALLIC_TEXTURE},
+    {aiTextureType_DIFFUSE_ROUGHNESS, 0, P::ROUGHNESS_TEXTURE},
+    {AI_MATKEY_SHEEN_COLOR_TEXTURE, P::SHEEN_COLOR_TEXTURE},
+    {AI_MATKEY_SHEEN_ROUGHNESS_TEXTURE, P::SHEEN_ROUGHNESS_TEXTURE},
+    {AI_MATKEY_CLEARCOAT_TEXTURE, P::CLEARCOAT_TEXTURE},
+    {AI_MATKEY_CLEARCOAT_ROUGHNESS_TEXTURE, P::CLEARCOAT_ROUGHNESS_TEXTURE},
+    {AI_MATKEY_CLEARCOAT_NORMAL_TEXTURE, P::CLEARCOAT_NORMAL_TEXTURE},
+    {AI_MATKEY_TRANSMISSION_TEXTURE, P::TRANSMISSION_TEXTURE},
+    {AI_MATKEY_VOLUME_THICKNESS_TEXTURE, P::THICKNESS_TEXTURE},
+    // The classic types that the physically based model has too; only where one of those
+    // above makes the material physically based.
+    {aiTextureType_DIFFUSE, 0, P::BASE_COLOR_TEXTURE},
+    {aiTextureType_NORMALS, 0, P::NORMAL_TEXTURE},
+    {aiTextureType_NORMAL_CAMERA, 0, P::NORMAL_TEXTURE},
+    {aiTextureType_AMBIENT_OCCLUSION, 0, P::OCCLUSION_TEXTURE},
+    {aiTextureType_EMISSION_COLOR, 0, P::EMISSIVE_TEXTURE},
+    {aiTextureType_EMISSIVE, 0, P::EMISSIVE_TEXTURE},
+};
+/// The rows of kPbrTextures that make a material physically based.
+constexpr std::size_t kPbrOwnTextures = 10;
+
+/// Maps one Assimp material into a physically based material where Assimp gives it
+/// physically based properties, else an RGBA material.
 class Mapper {
  public:
   Mapper(const aiScene& scene, const aiMaterial& from, long index, const std::string& name,
          const std::string& path, const OvGcAssetReport& report)
       : scene_(scene), from_(from), index_(index), path_(path), report_(report), name_(name) {}
 
-  OvGcRGBAMaterial map() {
-    to_.set_name(OvString(name_));
+  OvGcAnyMaterial map() {
     const Family family = family_of(path_);
+    if (family != Family::GLTF && physically_based()) return map_pbr();
+    to_.set_name(OvString(name_));
     color(AI_MATKEY_COLOR_DIFFUSE, &OvGcRGBAMaterial::set_diffuse_color_rgba);
     color(AI_MATKEY_COLOR_AMBIENT, &OvGcRGBAMaterial::set_ambient_color_rgba);
     color(AI_MATKEY_COLOR_SPECULAR, &OvGcRGBAMaterial::set_specular_color_rgba);
@@ -161,6 +212,72 @@ class Mapper {
   }
 
  private:
+  /// Any of Assimp's physically based properties but the roughness, which its FBX reader
+  /// derives from every Phong material's exponent.
+  bool physically_based() {
+    for (const auto& key : kPbrFactors)
+      if (key.factor != P::ROUGHNESS && has(key.key, key.type, key.index)) return true;
+    for (std::size_t i = 0; i < kPbrOwnTextures; ++i)
+      if (!texture(kPbrTextures[i].type, kPbrTextures[i].index).empty()) return true;
+    return false;
+  }
+
+  /// The physically based material, each property through its setter; a textures of an
+  /// extension, as a number of it, turns the extension on.
+  OvGcPBRMaterial map_pbr() {
+    P m;
+    m.set_name(OvString(name_));
+    Rgba c{};
+    if (!has(AI_MATKEY_BASE_COLOR) && color4(AI_MATKEY_COLOR_DIFFUSE, c))
+      for (int k = 0; k < 3; ++k) m.set(P::BASE_COLOR + k, (&c.r)[k]);
+    if (color4(AI_MATKEY_COLOR_EMISSIVE, c))
+      for (int k = 0; k < 3; ++k) m.set(P::EMISSIVE + k, (&c.r)[k]);
+    const auto on = [&m](int extension) {
+      if (extension >= 0) m.set_extension(static_cast<P::Extension>(extension), true);
+    };
+    for (const auto& key : kPbrFactors) {
+      const int components = P::factor_info(key.factor).components;
+      double value = 0;
+      if (components == 1 && number(key.key, key.type, key.index, value)) {
+        m.set(key.factor, value);
+        on(key.extension);
+      } else if (components > 1 && color4(key.key, key.type, key.index, c)) {
+        for (int k = 0; k < components; ++k) m.set(key.factor + k, (&c.r)[k]);
+        on(key.extension);
+      }
+    }
+    double value = 0;
+    if (number(AI_MATKEY_OPACITY, value) && value < 1) {
+      m.set(P::BASE_COLOR + 3, value);
+      m.set_alpha_mode(P::BLEND);
+    }
+    if (number(AI_MATKEY_REFRACTI, value)) {
+      m.set(P::IOR_FACTOR, value);
+      on(P::IOR);
+    }
+    int two_sided = 0;
+    if (from_.Get(AI_MATKEY_TWOSIDED, two_sided) == AI_SUCCESS) m.set_double_sided(two_sided != 0);
+    std::set<std::pair<aiTextureType, unsigned>> held;
+    for (const auto& row : kPbrTextures) {
+      held.insert({row.type, row.index});
+      OvGcTextureRef ref;
+      ref.uri = texture(row.type, row.index);
+      if (ref.uri.empty() || !m.texture(row.texture).empty()) continue;
+      if (!number(AI_MATKEY_GLTF_TEXTURE_SCALE(row.type, row.index), ref.scale) &&
+          row.texture == P::NORMAL_TEXTURE)
+        number(AI_MATKEY_BUMPSCALING, ref.scale);
+      m.set_texture(row.texture, ref);
+      on(P::texture_info(row.texture).extension);
+    }
+    for (const auto& unheld : kUnheldTextures) {
+      const std::string name = texture(unheld.type);
+      if (!name.empty() && !held.count({unheld.type, 0u}))
+        warn(std::string("the ") + unheld.what + " texture '" + name +
+             "' cannot be held by the material; left out");
+    }
+    return m;
+  }
+
   void warn(const std::string& message) {
     if (report_) report_({OvGcAssetDiagnostic::WARNING, index_, name_, message});
   }
@@ -288,9 +405,9 @@ class Mapper {
 
   /// The name of the texture of `type`, or empty: a file name as written, or as found where
   /// it is not where it is named; for an image embedded in the asset, its image_name.
-  std::string texture(aiTextureType type) {
+  std::string texture(aiTextureType type, unsigned index = 0) {
     aiString file;
-    if (from_.GetTexture(type, 0, &file) != AI_SUCCESS) return {};
+    if (from_.GetTexture(type, index, &file) != AI_SUCCESS) return {};
     std::string name(file.C_Str(), file.length);
     const aiTexture* embedded = scene_.GetEmbeddedTexture(file.C_Str());
     if (embedded) {
@@ -298,12 +415,7 @@ class Mapper {
         if (scene_.mTextures[i] == embedded) return image_name(path_, i);
       return file_name(path_) + "#" + name;
     }
-    ovgc::texture::Found found = ovgc::texture::find(folder_of(path_), name);
-    if (found.how == ovgc::texture::How::MISSING || found.name == name) return name;
-    if (found.how != ovgc::texture::How::AS_WRITTEN)
-      warn("the texture '" + name + "' is not where the file names it; '" + found.name +
-           "' is taken");
-    return std::move(found.name);
+    return ovgc::asset::texture_as_found(path_, name, [this](const std::string& m) { warn(m); });
   }
 
   void maps() {
@@ -341,23 +453,15 @@ class Mapper {
   OvGcRGBAMaterial to_;
 };
 
-/// The names of the scene's materials: each one's own, or for one without, "unnamed_" and
-/// its index, with '_' added until no other material has it.
+/// The names of the scene's materials, as ovgc::asset::unique_names makes them.
 std::vector<std::string> material_names(const aiScene& scene) {
   std::vector<std::string> names(scene.mNumMaterials);
-  std::set<std::string> taken;
   for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
     aiString name;
     if (scene.mMaterials[i]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
       names[i].assign(name.C_Str(), name.length);
-    taken.insert(names[i]);
   }
-  for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
-    if (!names[i].empty()) continue;
-    names[i] = "unnamed_" + std::to_string(i);
-    while (taken.count(names[i])) names[i] += '_';
-    taken.insert(names[i]);
-  }
+  ovgc::asset::unique_names(names);
   return names;
 }
 
@@ -375,6 +479,30 @@ bool made_up(const aiScene& scene, unsigned index, const std::string& name,
 }  // namespace
 
 namespace ovgc::asset {
+
+std::string texture_as_found(const std::string& path, const std::string& name,
+                             const std::function<void(const std::string&)>& warn) {
+  ovgc::texture::Found found = ovgc::texture::find(folder_of(path), name);
+  if (found.how == ovgc::texture::How::MISSING || found.name == name) return name;
+  if (found.how != ovgc::texture::How::AS_WRITTEN)
+    warn("the texture '" + name + "' is not where the file names it; '" + found.name +
+         "' is taken");
+  return std::move(found.name);
+}
+
+std::string image_name(const std::string& path, std::size_t index) {
+  return file_name(path) + "#" + std::to_string(index);
+}
+
+void unique_names(std::vector<std::string>& names) {
+  std::set<std::string> taken(names.begin(), names.end());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].empty()) continue;
+    names[i] = "unnamed_" + std::to_string(i);
+    while (taken.count(names[i])) names[i] += '_';
+    taken.insert(names[i]);
+  }
+}
 
 bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -402,11 +530,18 @@ bool file_error(const OvGcAssetReport& report, const std::string& message,
 
 }  // namespace ovgc::asset
 
+void ovgc::asset::classic_views(const OvGcAssetContents& asset,
+                                std::vector<OvGcRGBAMaterial>& materials) {
+  materials.clear();
+  materials.reserve(asset.materials.size());
+  for (const OvGcAnyMaterial& m : asset.materials) materials.push_back(m.as_classic());
+}
+
 bool OvGcAsset_read(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
                     const OvGcAssetReport& report) {
   OvGcAssetContents asset;
   const bool read = OvGcAsset_read(path, asset, report);
-  materials = std::move(asset.materials);
+  ovgc::asset::classic_views(asset, materials);
   return read;
 }
 
@@ -419,6 +554,9 @@ bool OvGcAsset_read(const std::string& path, OvGcAssetContents& asset,
     asset = OvGcAssetContents();
     std::uintmax_t size = 0;
     if (!ovgc::asset::probe(path, report, size)) return false;
+    bool taken = false;
+    const bool read = ovgc::asset::read_gltf(path, asset, report, taken);
+    if (taken) return read;
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
     // Assimp turns an exception into its error text, std::bad_alloc's included.

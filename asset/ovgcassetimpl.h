@@ -6,6 +6,7 @@
 // field of each material, the images the file holds, and an end line.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,33 @@ bool file_error(const OvGcAssetReport& report, const std::string& message,
 /// otherwise false after an UNREADABLE error diagnostic.
 bool probe(const std::string& path, const OvGcAssetReport& report, std::uintmax_t& size);
 
+/// The name the materials give the image `index` that the asset at `path` holds: its file
+/// name, '#' and the index ("scene.glb#0").
+std::string image_name(const std::string& path, std::size_t index);
+
+/// The texture file `name` of the asset at `path`: as written, or where it is not there but
+/// is found as the preview finds files, as found (relative to the asset's folder), after
+/// `warn` was told so.
+std::string texture_as_found(const std::string& path, const std::string& name,
+                             const std::function<void(const std::string&)>& warn);
+
+/// Names each material of `names` that has none "unnamed_" and its index, with '_' added
+/// until no other material has that name.
+void unique_names(std::vector<std::string>& names);
+
+/// The classic views of the asset's materials (OvGcAnyMaterial::as_classic), into `materials`.
+void classic_views(const OvGcAssetContents& asset, std::vector<OvGcRGBAMaterial>& materials);
+
+/// Reads the materials of a .gltf or .glb file of glTF 2.0 from its JSON, as OvGcAsset_read
+/// does. `taken` is false, and nothing is read or said, for a file that Assimp reads
+/// instead: one of another extension, glTF 1.0, or materials of
+/// KHR_materials_pbrSpecularGlossiness.
+bool read_gltf(const std::string& path, OvGcAssetContents& asset, const OvGcAssetReport& report,
+               bool& taken);
+
 /// Append one line of the answer to `out`.
 void encode(std::string& out, const OvGcAssetDiagnostic& diagnostic);
-void encode(std::string& out, const OvGcRGBAMaterial& material);
+void encode(std::string& out, const OvGcAnyMaterial& material);
 void encode(std::string& out, const OvGcAssetImage& image);
 void encode_end(std::string& out, bool read);
 

@@ -218,7 +218,7 @@ bool OvGcAsset_read_isolated(const std::string& path, std::vector<OvGcRGBAMateri
                              const OvGcAssetReport& report, const OvGcImportLimits& limits) {
   OvGcAssetContents asset;
   const bool read = OvGcAsset_read_isolated(path, asset, report, limits);
-  materials = std::move(asset.materials);
+  ovgc::asset::classic_views(asset, materials);
   return read;
 }
 
@@ -232,6 +232,9 @@ bool OvGcAsset_read_isolated(const std::string& path, OvGcAssetContents& asset,
     asset = OvGcAssetContents();
     std::uintmax_t size = 0;
     if (!ovgc::asset::probe(path, report, size)) return false;
+    bool taken = false;
+    const bool read = ovgc::asset::read_gltf(path, asset, report, taken);
+    if (taken) return read;
     const std::uintmax_t size_mib = (size + kMiB - 1) / kMiB;
     const double seconds = std::min(
         limits.seconds > 0 ? limits.seconds : 30.0 + static_cast<double>(size_mib), kMostSeconds);

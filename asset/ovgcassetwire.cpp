@@ -1,6 +1,10 @@
 // The importer's answer. Each line is a letter and its fields, each field after one blank:
-// "D" kind cause material name message for a diagnostic, "M" and every field of a material
-// in the order of the material's field table, "I" name format bytes for an image the asset
+// "D" kind cause material name message for a diagnostic, "M" and every field of a classic
+// material in the order of the material's field table, "P" for a physically based one its
+// name, alpha mode, double-sidedness, extensions, every factor and every texture in the
+// order of its tables (a texture: uri, media type, texture coordinates, scale, the four
+// sampler codes, whether it has a transform and the transform's six numbers and
+// coordinates), "I" name format bytes for an image the asset
 // holds, "E" and whether the file was read. A number
 // is written in decimal, a double as the 16 hexadecimal digits of its bits (exact, NaN
 // included), a text as its length, ':' and its bytes, so any byte can be in it, a colour as
@@ -54,6 +58,8 @@ class Writer {
   }
 
   void put(bool value) { number(value ? 1 : 0); }
+  void put(int value) { number(value); }
+  void put(const std::string& value) { text(value); }
   void put(unsigned value) { number(value); }
   void put(OvGcMaterial::texture_mode_type value) { number(static_cast<std::int32_t>(value)); }
   void put(double value) { real(value); }
@@ -142,7 +148,8 @@ class Reader {
     if (ok_) (m.*f.set_rgba)(c);
   }
 
- private:
+  void take(int& value) { value = number(INT_MIN, INT_MAX); }
+  void take(std::string& value) { value = std::string(text()); }
   void take(bool& value) { value = number(0, 1) == 1; }
   void take(unsigned& value) { value = number(0u, ~0u); }
   void take(OvGcMaterial::texture_mode_type& value) {
@@ -151,6 +158,7 @@ class Reader {
   void take(double& value) { value = real(); }
   void take(OvString& value) { value = OvString(text()); }
 
+ private:
   bool blank() {
     ok_ = ok_ && !rest_.empty() && rest_[0] == ' ';
     if (ok_) rest_.remove_prefix(1);
@@ -160,6 +168,28 @@ class Reader {
   std::string_view rest_;
   bool ok_ = true;
 };
+
+/// The fields of a texture, for the writer (`put`) and the reader (`take`) alike.
+template <class Each, class Ref>
+void texture_fields(Ref& t, Each each) {
+  each(t.uri);
+  each(t.mime_type);
+  each(t.tex_coord);
+  each(t.scale);
+  each(t.mag_filter);
+  each(t.min_filter);
+  each(t.wrap_s);
+  each(t.wrap_t);
+  each(t.has_transform);
+  each(t.offset[0]);
+  each(t.offset[1]);
+  each(t.rotation);
+  each(t.transform_scale[0]);
+  each(t.transform_scale[1]);
+  each(t.transform_tex_coord);
+}
+
+using P = OvGcPBRMaterial;
 
 }  // namespace
 
@@ -174,10 +204,24 @@ void encode(std::string& out, const OvGcAssetDiagnostic& d) {
   w.end();
 }
 
-void encode(std::string& out, const OvGcRGBAMaterial& material) {
+void encode(std::string& out, const OvGcAnyMaterial& material) {
   Writer w(out);
-  w.letter('M');
-  material_fields(w, material);
+  if (const OvGcRGBAMaterial* classic = material.classic()) {
+    w.letter('M');
+    material_fields(w, *classic);
+    return w.end();
+  }
+  const P& m = *material.pbr();
+  w.letter('P');
+  w.put(m.get_name());
+  w.put(static_cast<int>(m.get_alpha_mode()));
+  w.put(m.is_double_sided());
+  w.put(static_cast<unsigned>(m.get_extensions()));
+  for (std::uint32_t f = 0; f < P::FACTOR_COUNT; ++f) w.put(m.get(f));
+  for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) {
+    OvGcTextureRef ref = m.texture(static_cast<P::Texture>(t));
+    texture_fields(ref, [&w](const auto& value) { w.put(value); });
+  }
   w.end();
 }
 
@@ -202,7 +246,7 @@ std::string answer(const std::string& path, const OvGcAssetOptions& options) {
   OvGcAssetContents asset;
   const bool read = OvGcAsset_read(
       path, asset, [&out](const OvGcAssetDiagnostic& d) { encode(out, d); }, options);
-  for (const OvGcRGBAMaterial& m : asset.materials) encode(out, m);
+  for (const OvGcAnyMaterial& m : asset.materials) encode(out, m);
   for (const OvGcAssetImage& image : asset.images) encode(out, image);
   encode_end(out, read);
   return out;
@@ -226,7 +270,35 @@ bool decode(std::string_view text, Answer& answer) {
       OvGcRGBAMaterial m;
       material_fields(r, m);
       if (!r.end()) return false;
-      answer.asset.materials.push_back(m);
+      answer.asset.materials.emplace_back(std::move(m));
+    } else if (letter == 'P') {
+      P m;
+      OvString name;
+      int mode = 0;
+      bool double_sided = false;
+      unsigned extensions = 0;
+      r.take(name);
+      r.take(mode);
+      r.take(double_sided);
+      r.take(extensions);
+      m.set_name(name);
+      if (mode < P::OPAQUE || mode > P::BLEND || extensions >> P::EXTENSION_COUNT) return false;
+      m.set_alpha_mode(static_cast<P::alpha_mode_type>(mode));
+      m.set_double_sided(double_sided);
+      for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
+        m.set_extension(static_cast<P::Extension>(e), extensions >> e & 1u);
+      for (std::uint32_t f = 0; f < P::FACTOR_COUNT; ++f) {
+        double value = 0;
+        r.take(value);
+        m.set(f, value);
+      }
+      for (std::uint32_t t = 0; t < P::TEXTURE_COUNT; ++t) {
+        OvGcTextureRef ref;
+        texture_fields(ref, [&r](auto& value) { r.take(value); });
+        m.set_texture(static_cast<P::Texture>(t), ref);
+      }
+      if (!r.end()) return false;
+      answer.asset.materials.emplace_back(std::move(m));
     } else if (letter == 'I') {
       const std::string_view name = r.text(), format = r.text(), bytes = r.text();
       const bool extension = !format.empty() && format.size() <= 8 &&

@@ -736,8 +736,9 @@ BENCHMARK_CAPTURE(BM_Notation_Format, CssName, OvGcNotation::CSS_NAME);
 
 #ifdef OVGC_BENCH_ASSETS
 // Importing the materials of an asset: the whole read, beside Assimp's import alone of the
-// same file with the same flags, alternated; "assimp_share" is the part of the time spent
-// inside Assimp.
+// same file with the same flags, alternated; "assimp_share" is Assimp's time over the whole
+// read's: the part of it spent inside Assimp, or for a glTF document, which the library reads
+// from its JSON without Assimp, how many times longer Assimp takes.
 void BM_Asset_Read(benchmark::State& state, const char* file) {
   const std::string path = std::string(OVGC_BENCH_ASSETS) + "/" + file;
   double assimp = 0, whole = 0;

@@ -25,7 +25,7 @@ namespace {
 
 struct Read {
   bool ok = false;
-  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAnyMaterial> materials;
   std::vector<OvGcAssetImage> images;
   std::vector<OvGcAssetDiagnostic> diagnostics;
 };
@@ -55,8 +55,8 @@ void expect_same(const Read& isolated, const Read& in_process) {
   EXPECT_EQ(isolated.ok, in_process.ok);
   ASSERT_EQ(isolated.materials.size(), in_process.materials.size());
   for (std::size_t i = 0; i < isolated.materials.size(); ++i)  // every field, exactly
-    EXPECT_TRUE(isolated.materials[i].is_equal_to(in_process.materials[i],
-                                                  std::numeric_limits<double>::denorm_min()))
+    EXPECT_TRUE(isolated.materials[i].get().is_equal_to(in_process.materials[i].get(),
+                                                        std::numeric_limits<double>::denorm_min()))
         << i;
   ASSERT_EQ(isolated.images.size(), in_process.images.size());
   for (std::size_t i = 0; i < isolated.images.size(); ++i) {

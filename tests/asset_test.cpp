@@ -27,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ovgcassetimpl.h"
+#include "ovgcgltftest.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ const char* const kObj[] = {"OBJ/spider.obj", "OBJ/box_mat_with_spaces.obj", "OB
 
 struct Read {
   bool ok = false;
-  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAnyMaterial> any;
+  std::vector<OvGcRGBAMaterial> materials;  ///< their classic views
   std::vector<OvGcAssetImage> images;
   std::vector<OvGcAssetDiagnostic> diagnostics;
 };
@@ -56,7 +58,8 @@ Read read(const std::string& path, bool isolated = false, const OvGcImportLimits
   OvGcAssetContents asset;
   r.ok = isolated ? OvGcAsset_read_isolated(path, asset, report, limits, options)
                   : OvGcAsset_read(path, asset, report, options);
-  r.materials = std::move(asset.materials);
+  for (const OvGcAnyMaterial& m : asset.materials) r.materials.push_back(m.as_classic());
+  r.any = std::move(asset.materials);
   r.images = std::move(asset.images);
   return r;
 }
@@ -104,22 +107,6 @@ void expect_rgb(const OvGcRGBAColor& c, double r, double g, double b, const std:
   EXPECT_EQ(c.a(), 1.0) << what;
 }
 
-/// The file name glTF gives a texture: its image's uri, or for an image inside the file,
-/// the file's name, '#' and the image's index among the embedded ones.
-std::string texture_name(const nlohmann::json& doc, const nlohmann::json& ref,
-                         const std::string& file) {
-  const nlohmann::json& image =
-      doc["images"][doc["textures"][ref["index"].get<int>()]["source"].get<int>()];
-  if (image.contains("uri") && image["uri"].get<std::string>().rfind("data:", 0) != 0)
-    return image["uri"];
-  int embedded = 0;
-  for (const auto& other : doc["images"]) {
-    if (&other == &image) break;
-    embedded += !other.contains("uri") || other["uri"].get<std::string>().rfind("data:", 0) == 0;
-  }
-  return file + "#" + std::to_string(embedded);
-}
-
 }  // namespace
 
 TEST(Assets, GltfMaterialsFollowTheirJson) {
@@ -165,14 +152,15 @@ TEST(Assets, GltfMaterialsFollowTheirJson) {
                                                    : 0;
       expect_near(m.get_transparency(), transparency, "transparency");
       expect_near(m.get_refraction(), 1.5, "refraction");
-      EXPECT_EQ(m.get_backface(), j.value("doubleSided", false) ? 2u : 1u);
       EXPECT_EQ(m.is_texture_enabled(), pbr.contains("baseColorTexture"));
       if (pbr.contains("baseColorTexture")) {
-        EXPECT_EQ(m.get_texture_filename(), texture_name(doc, pbr["baseColorTexture"], file));
+        EXPECT_EQ(m.get_texture_filename(),
+                  ovgc::test::texture_name(doc, pbr["baseColorTexture"], file));
       }
       EXPECT_EQ(m.is_bumpmap_enabled(), j.contains("normalTexture"));
       if (j.contains("normalTexture")) {
-        EXPECT_EQ(m.get_bumpmap_filename(), texture_name(doc, j["normalTexture"], file));
+        EXPECT_EQ(m.get_bumpmap_filename(),
+                  ovgc::test::texture_name(doc, j["normalTexture"], file));
         expect_near(m.get_bump_intensity(), j["normalTexture"].value("scale", 1.0), "bump");
       }
     }
@@ -463,8 +451,8 @@ TEST(Assets, DerivedNamesAvoidTheFilesOwn) {
   ASSERT_TRUE(got.ok);
   std::vector<std::string> names;
   for (const OvGcRGBAMaterial& m : got.materials) names.emplace_back(m.get_name().view());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"unnamed_1", "unnamed_1__", "unnamed_1_", "unnamed_3"}));
+  // A glTF document is read from its JSON, so there is no material Assimp makes up.
+  EXPECT_EQ(names, (std::vector<std::string>{"unnamed_1", "unnamed_1__", "unnamed_1_"}));
   std::remove(path.c_str());
 }
 
@@ -524,7 +512,8 @@ TEST(AssetAnswer, CarriesEveryFieldExactly) {
   EXPECT_EQ(answer.asset.images[0].name, unusual_image().name);
   EXPECT_EQ(answer.asset.images[0].format, unusual_image().format);
   EXPECT_EQ(answer.asset.images[0].bytes, unusual_image().bytes);
-  const OvGcRGBAMaterial& m = answer.asset.materials[0];
+  ASSERT_TRUE(answer.asset.materials[0].classic());
+  const OvGcRGBAMaterial& m = *answer.asset.materials[0].classic();
   EXPECT_EQ(m.get_name().view(), std::string_view("a b\nc\0d:", 9));
   EXPECT_TRUE(std::isnan(m.get_diffuse_color_rgba().g()));
   EXPECT_EQ(m.get_specular_color_rgba().r(), 4.9e-324);
@@ -630,7 +619,7 @@ TEST(AssetIsolated, AnswerPassesToTheCaller) {
   EXPECT_TRUE(got.ok);
   ASSERT_EQ(got.materials.size(), 1u);
   std::string again, want;
-  ovgc::asset::encode(again, got.materials[0]);
+  ovgc::asset::encode(again, got.any[0]);
   ovgc::asset::encode(want, unusual_material());
   EXPECT_EQ(again, want);
   ASSERT_EQ(got.diagnostics.size(), 1u);

@@ -917,9 +917,6 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
       std::string("'") + OVGC_ASSET_MODELS + "/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb'";
   const Outcome dumped = run("materials " + box + " --level 2");
   EXPECT_EQ(dumped.out.rfind("OvGcRGBAMaterial\n", 0), 0u);
-  EXPECT_NE(dumped.err.find("BoxTextured.gltf: material 0 'Texture': warning: metallic-roughness"),
-            std::string::npos)
-      << dumped.err;
   EXPECT_EQ(dumped.status, 0);
   const Outcome mtl = run("materials --mtl " + binary);
   EXPECT_EQ(mtl.out.rfind("newmtl Texture\nNs 0\n", 0), 0u) << mtl.out;
@@ -1398,6 +1395,7 @@ TEST(Tool, JsonDocumentsFollowTheirSchema) {
 #ifdef OVGC_ASSET_MODELS
   commands.push_back(std::string("materials --json '") + OVGC_ASSET_MODELS +
                      "/glTF2/BoxTextured-glTF/BoxTextured.gltf'");
+  commands.push_back("materials --json '" + data + "/asset/extensions.gltf'");  // every extension
 #endif
   std::string files;
   for (std::size_t i = 0; i < commands.size(); ++i) {

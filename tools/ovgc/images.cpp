@@ -18,9 +18,21 @@ namespace tool {
 namespace {
 
 /// Calls `visit(name, set)` for each map file name of `material`: every text field but its
-/// name.
+/// name; for a physically based one, every texture's image.
 template <class Visit>
-void each_map_name(OvGcRGBAMaterial& material, Visit visit) {
+void each_map_name(OvGcAnyMaterial& any, Visit visit) {
+  if (OvGcPBRMaterial* pbr = any.pbr()) {
+    for (std::uint32_t t = 0; t < OvGcPBRMaterial::TEXTURE_COUNT; ++t) {
+      const auto texture = static_cast<OvGcPBRMaterial::Texture>(t);
+      visit(pbr->texture(texture).uri, [&](const std::string& to) {
+        OvGcTextureRef ref = pbr->texture(texture);
+        ref.uri = to;
+        pbr->set_texture(texture, ref);
+      });
+    }
+    return;
+  }
+  OvGcRGBAMaterial& material = *any.classic();
   ovgc::material::for_each([&](const auto& field) {
     using Value = typename std::decay_t<decltype(field)>::Value;
     if constexpr (std::is_same_v<Value, OvString>)
@@ -62,7 +74,7 @@ Outcome extract_images(OvGcAssetContents& asset, const std::string& path, const 
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::vector<std::pair<std::string, std::string>> inputs = {{path, "the file read"}};
-  for (OvGcRGBAMaterial& m : asset.materials)
+  for (OvGcAnyMaterial& m : asset.materials)
     each_map_name(m, [&](const std::string& name, auto) {
       if (!name.empty() && image_bytes(asset, name).empty())
         inputs.emplace_back(ovgc::texture::find(folder, name).path, "a texture of the file read");
@@ -82,7 +94,7 @@ Outcome extract_images(OvGcAssetContents& asset, const std::string& path, const 
         std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size() || !out.commit())
       return io_failure("--extract: cannot write '" + file + "'", errno);
   }
-  for (OvGcRGBAMaterial& m : asset.materials)
+  for (OvGcAnyMaterial& m : asset.materials)
     each_map_name(m, [&](const std::string& name, auto set) {
       for (const auto& [image, file] : written)
         if (name == image) set(file);
@@ -92,7 +104,7 @@ Outcome extract_images(OvGcAssetContents& asset, const std::string& path, const 
 
 void warn_of_held_images(const OvGcAssetContents& asset, const std::string& path) {
   std::set<std::string> said;
-  for (OvGcRGBAMaterial m : asset.materials)
+  for (OvGcAnyMaterial m : asset.materials)
     each_map_name(m, [&](const std::string& name, auto) {
       if (!image_bytes(asset, name).empty() && said.insert(name).second)
         say(std::string(path)

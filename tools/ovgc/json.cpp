@@ -137,4 +137,10 @@ Json& Json::null() {
   return *this;
 }
 
+Json& Json::raw(std::string_view value) {
+  start_value();
+  out_ << value;
+  return *this;
+}
+
 }  // namespace tool

@@ -33,6 +33,8 @@ class Json {
   Json& integer(long value);
   Json& boolean(bool value);
   Json& null();
+  /// A value that is JSON text already, written as it is, on one line.
+  Json& raw(std::string_view value);
 
  private:
   void start_value();

@@ -131,7 +131,7 @@ void json_color(Json& json, const OvGcRGBAColor& c) {
 }
 
 void json_material(Json& json, const OvGcRGBAMaterial& m, long index, const std::string& directory,
-                   const std::vector<std::string>& held) {
+                   const std::vector<std::string>& held, const std::string& gltf) {
   json.object().key("index").integer(index).key("name").text(m.get_name().view());
   for (const ColorRow& row : kColors) json_color(json.key(row.label), (m.*row.get)());
   json.key("shininess").number(m.get_shininess());
@@ -147,7 +147,9 @@ void json_material(Json& json, const OvGcRGBAMaterial& m, long index, const std:
     if (t.found) json.key("found_by").text(t.how);
     json.end();
   }
-  json.end().end();
+  json.end();
+  if (!gltf.empty()) json.key("gltf").raw(gltf);
+  json.end();
 }
 
 }  // namespace tool

@@ -50,9 +50,11 @@ bool list_material(const OvGcRGBAMaterial& material, long index, const std::stri
 /// Writes a colour as {"hex": ..., "rgba": [r, g, b, a]}.
 void json_color(Json& json, const OvGcRGBAColor& color);
 
-/// Writes material `index` as the object docs/json.md describes.
+/// Writes material `index` as the object docs/json.md describes; `gltf`, where not empty,
+/// is its glTF object's JSON text.
 void json_material(Json& json, const OvGcRGBAMaterial& material, long index,
-                   const std::string& directory, const std::vector<std::string>& held = {});
+                   const std::string& directory, const std::vector<std::string>& held = {},
+                   const std::string& gltf = {});
 
 }  // namespace tool
 

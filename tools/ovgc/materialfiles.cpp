@@ -157,7 +157,7 @@ bool Shower::finish() {
   return static_cast<bool>(std::cout);
 }
 
-bool Shower::show(const OvGcRGBAMaterial& m) {
+bool Shower::show(const OvGcRGBAMaterial& m, const std::string& gltf) {
   const long index = index_++;
   switch (show_) {
     case Show::LISTING:
@@ -172,7 +172,7 @@ bool Shower::show(const OvGcRGBAMaterial& m) {
                     [](const OvGcMtlDiagnostic& d) { warn("warning: " + d.message); });
       break;
     case Show::JSON:
-      json_material(*json_, m, index, directory_, held_);
+      json_material(*json_, m, index, directory_, held_, gltf);
       break;
   }
   return static_cast<bool>(std::cout);

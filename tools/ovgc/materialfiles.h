@@ -124,8 +124,9 @@ class Shower {
   /// For the materials of the file at `path`, which holds the images named `held`.
   Shower(Show show, int level, const std::string& path, std::vector<std::string> held = {});
 
-  /// False when standard output has failed.
-  bool show(const OvGcRGBAMaterial& material);
+  /// False when standard output has failed. `gltf`, where not empty, is the material's
+  /// glTF object's JSON text, for the JSON document.
+  bool show(const OvGcRGBAMaterial& material, const std::string& gltf = {});
   /// False when standard output has failed.
   bool finish();
 

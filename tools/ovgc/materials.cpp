@@ -1,16 +1,20 @@
 // ovgc materials: the materials of any 3D asset or material file, listed, dumped, written
 // as a material file, or compared with another file's.
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include <ovgcasset.h>
+#include <ovgcgltf.h>
 
 #include "command.h"
 #include "images.h"
+#include "listing.h"
 #include "materialfiles.h"
 #include "notation.h"
+#include "output.h"
 
 namespace tool {
 namespace {
@@ -18,6 +22,7 @@ namespace {
 const char kUsage[] =
     "usage: ovgc materials [--dump N | --json | --mtl] [--all] [--extract DIR] [-o OUT]\n"
     "                      [LIMITS] FILE\n"
+    "       ovgc materials --gltf OUT.gltf [--all] [--extract DIR] [LIMITS] FILE\n"
     "       ovgc materials --diff [--tolerance T] [--json] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
@@ -33,12 +38,15 @@ const char kUsage[] =
     "default). A material that no mesh uses and that Assimp made up is left out unless --all\n"
     "is given. --extract DIR writes each image the file holds (a .glb's, an FBX's media) once\n"
     "into DIR, as NAME_INDEX.FORMAT, and names those files in the maps, so that --mtl writes\n"
-    "names any program opens. What was approximated or left out is said on standard error.\n"
+    "names any program opens. --gltf OUT writes the materials, with the textures, images and\n"
+    "samplers they use, as a glTF 2.0 document instead of listing them (docs/assets.md).\n"
+    "What was approximated or left out is said on standard error.\n"
     "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
     "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
     "\n"
     "example: ovgc materials scene.gltf\n"
-    "         ovgc materials --mtl scene.gltf -o scene.mtl\n";
+    "         ovgc materials --mtl scene.gltf -o scene.mtl\n"
+    "         ovgc materials --gltf library.gltf scene.mtl\n";
 
 const Option kOptions[] = {{"--dump", true, "--level"},
                            {"--json", false},
@@ -48,7 +56,8 @@ const Option kOptions[] = {{"--dump", true, "--level"},
                            {"--import-seconds", true},
                            {"--import-megabytes", true},
                            {"--all", false},
-                           {"--extract", true}};
+                           {"--extract", true},
+                           {"--gltf", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -69,17 +78,45 @@ Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materia
   return read_materials(path, materials, std::numeric_limits<std::size_t>::max(), limits);
 }
 
+/// Writes the asset's materials to `out` as a glTF document, refusing to write over the
+/// file read or a texture it names.
+Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
+                   const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> inputs = {{file, "the file read"}};
+  const std::string directory = directory_of(file);
+  for (const OvGcAnyMaterial& m : asset.materials)
+    for (const Texture& texture : textures_of(m.as_classic(), directory, held_names(asset)))
+      inputs.emplace_back(texture.path, "a texture of the file read");
+  if (Outcome refused = refuse_input_as_output("--gltf", out, inputs); refused.failed())
+    return refused;
+  Status worst = DONE;
+  Diagnostics said(file);
+  const bool written =
+      OvGcGltf_write_file(out, asset.materials, asset.images, [&](const OvGcAssetDiagnostic& d) {
+        const bool error = d.kind == OvGcAssetDiagnostic::ERROR;
+        said.say(d, (d.material >= 0 ? material_place(file, d.material, d.name) : out) +
+                        (error ? ": error: " : ": warning: ") + d.message);
+        worst = std::max(worst, error ? status_of(d) : DONE);
+      });
+  said.finish();
+  return {written ? DONE : worst, {}};
+}
+
 Outcome run(const Arguments& parsed) {
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
   const std::string* extract = parsed.value("--extract");
+  const std::string* gltf = parsed.value("--gltf");
   if (parsed.has("--diff")) {
-    if (extract || parsed.has("--all")) return bad_input("--diff takes no --extract or --all");
+    if (extract || gltf || parsed.has("--all"))
+      return bad_input("--diff takes no --extract, --gltf or --all");
     return run_diff(parsed, "materials", read_any, limits);
   }
   Show show;
   int level = 3;
   if (Outcome refused = parse_show(parsed, "--mtl", show, level); refused.failed()) return refused;
+  if (gltf && (show != Show::LISTING || parsed.has("--output")))
+    return bad_input("--gltf writes its own file: it takes no --dump, --json, --mtl or -o");
   std::string file;
   if (Outcome refused = one_file(parsed, "materials", file); refused.failed()) return refused;
   OvGcAssetOptions options;
@@ -93,9 +130,14 @@ Outcome run(const Arguments& parsed) {
   } else if (show == Show::MTL) {
     warn_of_held_images(asset, file);
   }
+  if (gltf) {
+    Outcome written = write_gltf(asset, file, *gltf);
+    return written.failed() ? written : read;
+  }
   Shower shower(show, level, file, held_names(asset));
-  for (const OvGcRGBAMaterial& m : asset.materials)
-    if (!shower.show(m)) return output_failure();
+  for (const OvGcAnyMaterial& m : asset.materials)
+    if (!shower.show(m.as_classic(), show == Show::JSON ? OvGcGltf_material_json(m) : ""))
+      return output_failure();
   return shower.finish() ? read : output_failure();
 }
 

@@ -47,7 +47,8 @@ Outcome run(const Arguments& parsed) {
   options.all_materials = parsed.has("--all");
   AssetContents asset;
   Outcome read = read_materials(path, asset, most_tiles(size), {}, options);
-  const std::vector<OvGcRGBAMaterial>& materials = asset.materials;
+  std::vector<OvGcRGBAMaterial> materials;
+  for (const OvGcAnyMaterial& m : asset.materials) materials.push_back(m.as_classic());
   if (read.status == IO_FAILURE || (read.failed() && materials.empty())) return read;
   if (materials.empty()) return bad_input("'" + path + "' holds no materials");
   Status status = read.status;
