@@ -6,6 +6,7 @@
 #include <ovgcmtl.h>
 #ifdef OVGC_PYTHON_ASSETS
 #include <ovgcasset.h>
+#include <ovgcgltf.h>
 #endif
 
 #include <cerrno>
@@ -36,14 +37,30 @@ const OvGcDiagnostic* failure(const Diagnostics& diagnostics) {
   return nullptr;
 }
 
-/// The materials as Python objects, after the diagnostics were warned of or the failure
-/// raised.
-py::list finished(const std::vector<OvGcRGBAMaterial>& materials, const Diagnostics& diagnostics,
-                  const std::string& path) {
+/// Raises the failure among the diagnostics, if any, else warns of them.
+void report(const Diagnostics& diagnostics, const std::string& path) {
   if (const OvGcDiagnostic* failed = failure(diagnostics)) raise(*failed, path);
   warn(diagnostics, path);
+}
+
+py::object to_python(const OvGcRGBAMaterial& material) { return py::cast(material); }
+
+#ifdef OVGC_PYTHON_ASSETS
+/// A material of either model as an object of its class.
+py::object to_python(const OvGcAnyMaterial& material) {
+  if (const OvGcPBRMaterial* pbr = material.pbr()) return py::cast(*pbr);
+  return py::cast(*material.classic());
+}
+#endif
+
+/// The materials as Python objects, after the diagnostics were warned of or the failure
+/// raised.
+template <class Material>
+py::list finished(const std::vector<Material>& materials, const Diagnostics& diagnostics,
+                  const std::string& path) {
+  report(diagnostics, path);
   py::list out;
-  for (const OvGcRGBAMaterial& material : materials) out.append(py::cast(material));
+  for (const Material& material : materials) out.append(to_python(material));
   return out;
 }
 
@@ -120,6 +137,25 @@ void write_mtl(const std::string& path, const py::iterable& materials) {
   warn(diagnostics, path);
 }
 
+#ifdef OVGC_PYTHON_ASSETS
+void write_gltf(const std::string& path, const py::iterable& materials) {
+  std::vector<OvGcAnyMaterial> held;
+  for (const py::handle m : materials) {
+    material_of(m);
+    if (py::isinstance<OvGcPBRMaterial>(m))
+      held.emplace_back(m.cast<const OvGcPBRMaterial&>());
+    else
+      held.emplace_back(m.cast<const OvGcRGBAMaterial&>());
+  }
+  Diagnostics diagnostics;
+  {
+    py::gil_scoped_release unlocked;
+    OvGcGltf_write_file(path, held, {}, [&](const OvGcDiagnostic& d) { diagnostics.push_back(d); });
+  }
+  report(diagnostics, path);
+}
+#endif
+
 }  // namespace
 
 void bind_files(py::module_& m) {
@@ -132,12 +168,22 @@ void bind_files(py::module_& m) {
         py::arg("all_materials") = false, py::arg("import_seconds") = 0.0,
         py::arg("import_megabytes") = 0, guarded(),
         "The materials of any asset file (glTF, FBX, COLLADA, OBJ, ... through Assimp; a "
-        ".mtl file as read_mtl reads it), as Material objects. With `isolated` the importer "
+        ".mtl file as read_mtl reads it): Material objects, and PBRMaterial objects for the "
+        "physically based materials of a glTF file. With `isolated` the importer "
         "runs in a child process within `import_seconds` and `import_megabytes` (0 for the "
         "defaults, which grow with the file), so no file can crash or hang the caller. What "
         "was approximated or left out comes as DiagnosticWarning warnings; a file that cannot "
         "be read raises OSError, one that cannot be imported ValueError, one whose import ran "
         "out of memory MemoryError. `all_materials` keeps the material the importer made up.");
+#ifdef OVGC_PYTHON_ASSETS
+  m.def("write_gltf", &write_gltf, py::arg("path"), py::arg("materials"), guarded(),
+        "Writes the materials (a PBRMaterial as it is, a Material as the default rule makes it "
+        "physically based) as a glTF 2.0 document, with the textures they use by their URIs. "
+        "The file is replaced whole or not at all; a texture the document cannot hold (an "
+        "image that the source file held, 'scene.glb#0', a material file's separate metallic "
+        "or roughness map) is left out with a DiagnosticWarning. OSError when it cannot be "
+        "written.");
+#endif
   m.def("write_mtl", &write_mtl, py::arg("path"), py::arg("materials"), guarded(),
         "Writes the materials (Material, or PBRMaterial by its classic view) as a material "
         "library. The file is replaced whole or not at all; what the format cannot carry "

@@ -122,12 +122,9 @@ void raise(const OvGcDiagnostic& d, const std::string& path) {
     case OvGcDiagnostic::OUT_OF_MEMORY:
       PyErr_SetString(PyExc_MemoryError, message.c_str());
       break;
-    case OvGcDiagnostic::UNREADABLE: {
-      const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(message);
-      error.attr("filename") = path;
-      PyErr_SetObject(PyExc_OSError, error.ptr());
+    case OvGcDiagnostic::UNREADABLE:
+      PyErr_SetString(PyExc_OSError, message.c_str());
       break;
-    }
     default:
       PyErr_SetString(PyExc_ValueError, message.c_str());
   }

@@ -70,6 +70,8 @@ def test_write_mtl_into_a_missing_folder_is_an_os_error(tmp_path):
 def test_read_materials_of_an_asset(data, isolated, caught):
     materials = ovgc.read_materials(str(data / "asset" / "glossiness.gltf"), isolated=isolated)
     assert materials and all(isinstance(m, ovgc.Material) for m in materials)
+    held = ovgc.read_materials(str(data / "asset" / "held.gltf"), isolated=isolated)
+    assert [(type(m), m.name) for m in held] == [(ovgc.PBRMaterial, "held"), (ovgc.PBRMaterial, "beside")]
     assert ovgc.read_materials(str(data / "mtl" / "monkey.mtl"))[0].name == ovgc.read_mtl(
         str(data / "mtl" / "monkey.mtl"))[0].name
 
@@ -126,3 +128,28 @@ def test_nothing_on_standard_error(data, tmp_path, capfd, caught):
             call()
     captured = capfd.readouterr()
     assert captured.err == "" and captured.out == ""
+
+
+def test_write_gltf_round_trips_both_models(tmp_path, caught):
+    pbr = ovgc.PBRMaterial(name="metal", metallic_factor=0.25, extensions=["KHR_materials_ior"], ior=1.7,
+                           base_color_texture=ovgc.TextureRef(uri="wood.png", tex_coord=1))
+    classic = ovgc.Material(name="classic", diffuse_color=[0.5, 0.25, 0.125, 1.0])
+    target = tmp_path / "out.gltf"
+    target.write_text("old")
+    ovgc.write_gltf(str(target), [pbr, classic])
+    back = ovgc.read_materials(str(target))
+    assert os.listdir(tmp_path) == ["out.gltf"]
+    assert back[0] == pbr
+    assert isinstance(back[1], ovgc.PBRMaterial) and back[1] == classic.as_pbr()
+    assert caught == []
+
+
+def test_write_gltf_failures(data, tmp_path, caught):
+    held = ovgc.read_materials(str(data / "asset" / "held.gltf"))
+    caught.clear()
+    ovgc.write_gltf(str(tmp_path / "a.gltf"), held)  # the image the file held is not at hand
+    assert caught and all(isinstance(w.message, ovgc.DiagnosticWarning) for w in caught)
+    with pytest.raises(OSError, match="no/a.gltf"):
+        ovgc.write_gltf(str(tmp_path / "no" / "a.gltf"), held)
+    with pytest.raises(TypeError):
+        ovgc.write_gltf(str(tmp_path / "a.gltf"), ["red"])
