@@ -49,6 +49,7 @@
 #endif
 
 #ifdef OVGC_BENCH_PREVIEW
+#include <ovgcpbrmaterial.h>
 #include <ovgcpreview.h>
 #endif
 
@@ -591,8 +592,9 @@ void BM_Dump_RGBAMaterialLevel3(benchmark::State& state) {
 }
 BENCHMARK(BM_Dump_RGBAMaterialLevel3);
 
-/// A material file of about 8 MB: materials as exporters write them, each one different.
-std::string generated_mtl() {
+/// A material file of about 8 MB: materials as exporters write them, each one different;
+/// with `pbr`, each with the physically based statements besides.
+std::string generated_mtl(bool pbr = false) {
   std::string text = "# generated\n";
   std::mt19937_64 random(42);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -607,6 +609,13 @@ std::string generated_mtl() {
         i, 1000 * unit(random), unit(random), unit(random), unit(random), unit(random),
         unit(random), unit(random), i, i);
     text.append(block, static_cast<std::size_t>(n));
+    if (!pbr) continue;
+    const int m =
+        std::snprintf(block, sizeof block,
+                      "\tPr %.6f\n\tPm %.6f\n\tPc 0.5\n\tPcr 0.25\n"
+                      "\tmap_Pr -clamp on roughness_%d.png\n\tnorm -bm 0.5 normal_%d.png\n",
+                      unit(random), unit(random), i, i);
+    text.append(block, static_cast<std::size_t>(m));
   }
   return text;
 }
@@ -634,6 +643,27 @@ void BM_Mtl_Read8MB(benchmark::State& state) {
   state.counters["materials"] = static_cast<double>(materials);
 }
 BENCHMARK(BM_Mtl_Read8MB)->Unit(benchmark::kMillisecond);
+
+/// The reader of either model on the same classic file, and on one whose blocks are all
+/// physically based.
+void BM_Mtl_ReadAny8MB(benchmark::State& state) {
+  const std::string text = generated_mtl(state.range(0) != 0);
+  std::size_t materials = 0;
+  for (auto _ : state) {
+    MemoryBuffer buffer(text);
+    std::istream in(&buffer);
+    const std::vector<OvGcAnyMaterial> read = OvGcMtl_read_any(in);
+    materials = read.size();
+    benchmark::DoNotOptimize(read.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["materials"] = static_cast<double>(materials);
+}
+BENCHMARK(BM_Mtl_ReadAny8MB)
+    ->ArgName("physically_based")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 /// About 50 MB of the real material files of the test data, one after another, again and
 /// again.
@@ -911,24 +941,99 @@ BENCHMARK(BM_Program_ConvertPalette)
     ->Iterations(5);
 
 #ifdef OVGC_BENCH_PREVIEW
-// One lit sphere, side × side pixels, of a material with every lighting colour.
-void BM_Preview_Sphere(benchmark::State& state) {
+/// A classic material with every lighting colour, a quarter transparent.
+OvGcRGBAMaterial lit_material() {
   OvGcRGBAMaterial m;
   m.set_ambient_color(OvGcRGBAColor(0.2, 0.1, 0.05, 1, ""));
   m.set_diffuse_color(OvGcRGBAColor(0.8, 0.4, 0.2, 1, ""));
   m.set_specular_color(OvGcRGBAColor(0.5, 0.5, 0.5, 1, ""));
   m.set_shininess(40);
   m.set_transparency(0.25);
+  return m;
+}
+
+/// One sphere, side × side pixels, of `material` under `scene`.
+void sphere(benchmark::State& state, const OvGcMaterial& material, const OvGcPreviewScene& scene) {
   const int side = static_cast<int>(state.range(0));
   OvGcImage image;
   std::string problem;
+  OvGcPreview_render_sphere(material, side, image, problem, scene);  // the studio, made once
   for (auto _ : state) {
-    benchmark::DoNotOptimize(OvGcPreview_render_sphere(m, side, image, problem));
+    benchmark::DoNotOptimize(OvGcPreview_render_sphere(material, side, image, problem, scene));
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
+
+// The classic material shaded physically, through the default rule, under the studio.
+void BM_Preview_Sphere(benchmark::State& state) { sphere(state, lit_material(), {}); }
 BENCHMARK(BM_Preview_Sphere)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// The same material by the classic equation, as every picture was drawn before.
+void BM_Preview_SphereClassic(benchmark::State& state) {
+  OvGcPreviewScene scene;
+  scene.shading = OvGcShading::CLASSIC;
+  sphere(state, lit_material(), scene);
+}
+BENCHMARK(BM_Preview_SphereClassic)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// Polished gold under a clear coat: four samples a pixel in the highlight, two layers.
+void BM_Preview_SphereClearcoatMetal(benchmark::State& state) {
+  using P = OvGcPBRMaterial;
+  P m;
+  const double gold[3] = {1, 0.77, 0.34};
+  for (std::uint32_t k = 0; k < 3; ++k) m.set(P::BASE_COLOR + k, gold[k]);
+  m.set(P::METALLIC, 1);
+  m.set(P::ROUGHNESS, 0.3);
+  m.set_extension(P::CLEARCOAT, true);
+  m.set(P::CLEARCOAT_FACTOR, 1);
+  m.set(P::CLEARCOAT_ROUGHNESS, 0.05);
+  sphere(state, m, {});
+}
+BENCHMARK(BM_Preview_SphereClearcoatMetal)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// An environment of 512 × 256 texels prefiltered: its reflections and diffuse light.
+void BM_Preview_Environment(benchmark::State& state) {
+  const int width = 512, height = 256;
+  std::vector<float> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> light(0, 4);
+  for (float& v : rgb) v = light(random);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(OvGcEnvironment::from_pixels(rgb.data(), width, height));
+}
+BENCHMARK(BM_Preview_Environment)->Unit(benchmark::kMillisecond);
+
+// `ovgc preview` of 100 seeded materials at --size 256 into a PNG sheet, on N threads.
+void BM_Preview_Program100(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/ovgc_bench_preview_" +
+                          std::to_string(getpid());
+  std::filesystem::create_directory(dir);
+  const std::string mtl = dir + "/hundred.mtl", png = dir + "/hundred.png";
+  {
+    std::ofstream out(mtl);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 100; ++i)
+      out << "newmtl m" << i << "\nKa 0.1 0.1 0.1\nKd " << unit(random) << ' ' << unit(random)
+          << ' ' << unit(random) << "\nKs 0.5 0.5 0.5\nNs "
+          << 1 + static_cast<int>(unit(random) * 900) << "\nd " << (i % 5 ? 1 : 0.6) << "\n\n";
+  }
+  const std::string jobs = std::to_string(state.range(0));
+  const char* const args[] = {"ovgc",   "preview",    mtl.c_str(), "--size",    "256",
+                              "--jobs", jobs.c_str(), "-o",        png.c_str(), nullptr};
+  const int null = open("/dev/null", O_WRONLY);
+  for (auto _ : state)
+    if (run_program("/dev/null", null, args) != 0) state.SkipWithError("the program failed");
+  close(null);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Preview_Program100)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One colour swatch of side × side pixels.
 void BM_Preview_Swatch(benchmark::State& state) {

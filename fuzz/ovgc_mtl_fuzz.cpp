@@ -1,7 +1,10 @@
 // libFuzzer target: the input is read as a material file. Reading never fails; what it
 // gives stays in range, writes a file that reads back into equal materials with no
-// diagnostic but for duplicate names, and writing is stable from then on. Run with
-// -dict=fuzz/mtl.dict; a few kilobytes of input reach every statement.
+// diagnostic but for duplicate names, and writing is stable from then on. Read by the
+// reader of either model, each material writes a block that reads back, with no
+// diagnostic, into a material of the same model, equal unless the writer said what it
+// could not carry. Run with -dict=fuzz/mtl.dict; a few kilobytes of input reach every
+// statement.
 
 #include <cmath>
 #include <cstdint>
@@ -48,6 +51,24 @@ bool same(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMate
   return true;
 }
 
+/// The reader and the writer of either model on `text`.
+void any_round_trip(const std::string& text) {
+  std::istringstream in(text);
+  for (const OvGcAnyMaterial& m : OvGcMtl_read_any(in)) {
+    bool lost = false;
+    std::ostringstream out;
+    OvGcMtl_write(out, m, [&lost](const OvGcMtlDiagnostic&) { lost = true; }, {});
+    std::istringstream back(out.str());
+    bool diagnosed = false;
+    const std::vector<OvGcAnyMaterial> again =
+        OvGcMtl_read_any(back, [&diagnosed](const OvGcMtlDiagnostic&) { diagnosed = true; });
+    REQUIRE(again.size() == 1 && !diagnosed);
+    REQUIRE((again[0].pbr() != nullptr) == (m.pbr() != nullptr));
+    // The emissive strength is written as a product, which reads back within its rounding.
+    REQUIRE(lost || again[0].get().is_equal_to(m.get(), 1e-12));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   REQUIRE(!diagnosed);
   REQUIRE(breaks || same(first, second));  // line breaks inside texts are written as blanks
   REQUIRE(write(second) == once);          // stable from the first writing on
+  any_round_trip(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -1,8 +1,9 @@
 #ifndef OVGCMTL_H
 #define OVGCMTL_H
 
-// Reading and writing Wavefront material libraries (.mtl) as RGBA materials. The mapping of
-// statements to material fields is in docs/mtl.md.
+// Reading and writing Wavefront material libraries (.mtl): classic blocks as RGBA materials,
+// blocks with the physically based statements (Pr, Pm, ...) as physically based materials.
+// The mapping of statements to material fields is in docs/mtl.md.
 
 #include <functional>
 #include <iosfwd>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <ovgcdiagnostic.h>
+#include <ovgcpbrmaterial.h>
 #include <ovgcrgbamaterial_i.h>
 
 #include "ovgcmtl_export.h"
@@ -59,5 +61,46 @@ OVGCMTL_API void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& materi
 
 /// OvGcMtl_write with no one told.
 OVGCMTL_API void OvGcMtl_write(std::ostream& out, const OvGcRGBAMaterial& material);
+
+/// How a file's colours (Kd, Ka, Ks, Ke, Ps) are encoded. A material's colours are linear
+/// (OvGc_material_color), and so are a file's by default; SRGB is for the files of tools
+/// that write sRGB-encoded values: they are decoded on reading and encoded on writing by
+/// the sRGB transfer function (OvGc_srgb_to_linear, OvGc_linear_to_srgb).
+enum class OvGcMtlColors { LINEAR, SRGB };
+
+/// How a material file is read and written.
+struct OvGcMtlOptions {
+  OvGcMtlColors colors = OvGcMtlColors::LINEAR;  ///< how the file's colours are encoded
+};
+
+/// Receives each material, of either model, as the reader completes it.
+using OvGcMtlAnySink = std::function<void(const OvGcAnyMaterial&)>;
+
+/// As OvGcMtl_read_each, but a block with a physically based statement (Pr, Pm, Ps, Pc,
+/// Pcr, aniso, anisor, map_Pr, map_Pm, map_Ps, norm) is read as a physically based
+/// material, the statements it shares with the classic model (Kd, d, Tr, Ke, Ni, map_Kd,
+/// map_Ke) taken into its own fields and the classic ones it has no field for (Ka, Ks, Ns,
+/// illum, map_Bump, refl) skipped with a warning; every other block is the RGBA material
+/// OvGcMtl_read_each gives. The diagnostics of a block are given when it ends, in line
+/// order.
+OVGCMTL_API bool OvGcMtl_read_each(std::istream& in, const OvGcMtlAnySink& sink,
+                                   const OvGcMtlReport& report, const OvGcMtlOptions& options);
+
+/// Every material of an MTL stream, as the reader of either model gives them, with the
+/// duplicate names warned about as OvGcMtl_read does.
+OVGCMTL_API std::vector<OvGcAnyMaterial> OvGcMtl_read_any(std::istream& in,
+                                                          const OvGcMtlReport& report = {},
+                                                          const OvGcMtlOptions& options = {});
+
+/// Writes a material of either model as an MTL block that the reader of either model
+/// reads back into an equal material (within a tolerance, for the emissive strength and
+/// the anisotropy rotation, which the file holds as products), colours encoded as
+/// `options` says. A classic material is written as OvGcMtl_write writes it; a physically
+/// based one with its Pr and Pm always (so that it reads back physically based) and the
+/// statements of each extension that is on. What the format cannot carry is warned about
+/// by the field's glTF name (a factor away from its default, a texture, an extension that
+/// is on), as are the texture options it has none for.
+OVGCMTL_API void OvGcMtl_write(std::ostream& out, const OvGcAnyMaterial& material,
+                               const OvGcMtlReport& report, const OvGcMtlOptions& options);
 
 #endif

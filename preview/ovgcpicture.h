@@ -5,6 +5,7 @@
 // and the missing-texture marker. Private to the preview library.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@
 #include "ovgcpreview.h"
 
 namespace ovgc::picture {
+
+/// The sRGB-encoded grey of the neutral backdrop.
+constexpr double kBackdropGrey = 0.5;
 
 /// NaN as 0, anything else as it is.
 inline double number(double v) { return v == v ? v : 0.0; }
@@ -106,10 +110,12 @@ class Canvas {
     std::uint8_t* p = pixel(x, y);
     p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2];
   }
-  /// Writes a pixel given in linear light, each channel clamped into [0, 1] and encoded.
-  void put(int x, int y, const double rgb[3]) {
+  /// Writes a pixel given in linear light, each channel clamped into [0, 1] and encoded,
+  /// with its alpha.
+  void put(int x, int y, const double rgb[3], double alpha = 1) {
     std::uint8_t* p = pixel(x, y);
     for (int c = 0; c < 3; ++c) p[c] = encoder_(rgb[c]);
+    p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
   }
 
   /// The sign of a texture that could not be read: a square of magenta and black quarters

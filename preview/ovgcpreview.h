@@ -36,10 +36,75 @@ struct OvGcImage {
   }
 };
 
+/// The light around a physically shaded sphere: an equirectangular image of linear RGB
+/// radiance (its middle column straight ahead of the viewer, its top row straight up),
+/// prefiltered once as it is made: its diffuse light as spherical harmonics, its
+/// reflections for six roughnesses from 0 to 1 by GGX importance sampling (the split sum;
+/// the table of its second half is computed once a process). Immutable, so one serves
+/// any number of threads.
+class OVGCPREVIEW_API OvGcEnvironment {
+ public:
+  /// The studio the library makes itself: a dim floor, a brighter ceiling fading into it
+  /// at the horizon, a large softbox at the upper left in front, a strip light at the right
+  /// and one above behind the sphere. Made at the first call and kept; null only when
+  /// memory runs out.
+  static std::shared_ptr<const OvGcEnvironment> studio() noexcept;
+  /// From `width` × `height` linear RGB triples, row by row from the top; a NaN or
+  /// negative value counts as 0, an infinite one as the largest float. Null when a side is
+  /// not in [1, 16384] or memory runs out.
+  static std::shared_ptr<const OvGcEnvironment> from_pixels(const float* rgb, int width,
+                                                            int height) noexcept;
+  /// Reads a Radiance HDR (.hdr) file through stb_image. Null, with `problem` set, when it
+  /// cannot be opened or read, or is not such an image.
+  static std::shared_ptr<const OvGcEnvironment> read_hdr(const std::string& path,
+                                                         std::string& problem) noexcept;
+  struct Maps;  ///< the prefiltered maps, as the renderer reads them
+  explicit OvGcEnvironment(std::unique_ptr<Maps> maps) noexcept;
+  ~OvGcEnvironment();
+  const Maps& maps() const { return *maps_; }
+
+ private:
+  std::unique_ptr<Maps> maps_;
+};
+
+/// How a sphere is shaded.
+enum class OvGcShading {
+  PHYSICAL,  ///< the glTF BRDF under the environment and the key light, tone mapped
+  CLASSIC,   ///< the classic material's Blinn-Phong equation, as OvGcPreview_render_sphere says
+};
+
+/// The curve that brings physically shaded light into the displayable range.
+enum class OvGcToneMap {
+  NEUTRAL,  ///< Khronos PBR Neutral
+  ACES,     ///< the ACES filmic fit (Hill's, of the reference and output transforms)
+  NONE,     ///< clamped
+};
+
+/// What fills the picture around the sphere, and what a transparent sphere shows through.
+enum class OvGcBackdrop {
+  /// The checkerboard behind a material that is transparent by its alpha, the environment
+  /// behind one that transmits light, else GREY.
+  AUTO,
+  CHECKER,      ///< light and dark grey squares
+  GREY,         ///< a neutral grey
+  NONE,         ///< nothing: alpha 0 around the sphere
+  ENVIRONMENT,  ///< the environment as a lens of about 53° sees it (PHYSICAL shading)
+};
+
+/// Brings the linear `rgb`, multiplied by 2^`exposure`, into [0, 1] with `curve`.
+OVGCPREVIEW_API void OvGcPreview_tone_map(OvGcToneMap curve, double exposure,
+                                          double rgb[3]) noexcept;
+
 /// The light of a sphere preview, and where its textures are found.
 struct OvGcPreviewScene {
-  double light = 1;       ///< the white directional light from the upper left of the viewer
-  double ambient = 0.2;   ///< the white ambient light
+  double light = 1;      ///< the white directional light from the upper left of the viewer
+  double ambient = 0.2;  ///< the white ambient light of CLASSIC shading
+  OvGcShading shading = OvGcShading::PHYSICAL;
+  /// The light around a PHYSICAL sphere; null: OvGcEnvironment::studio().
+  std::shared_ptr<const OvGcEnvironment> environment;
+  OvGcToneMap tone_map = OvGcToneMap::NEUTRAL;  ///< of PHYSICAL shading
+  double exposure = 0;                          ///< in stops, of PHYSICAL shading
+  OvGcBackdrop backdrop = OvGcBackdrop::AUTO;
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
   /// The bytes of the image file that a texture name stands for when an asset holds the
   /// image itself, or an empty view when the name is a file's; read during the call that
@@ -82,9 +147,8 @@ class OVGCPREVIEW_API OvGcTextureCache {
 
  private:
   struct Store;
-  friend bool OvGcPreview_render_sphere(const OvGcMaterial&, int, OvGcImage&, OvGcDiagnostic&,
-                                        const OvGcPreviewScene&, OvGcTextureCache&) noexcept;
-  std::unique_ptr<Store> store_;  // made at the first use
+  friend struct OvGcTextureCacheReader;  // the renderers' reads
+  std::unique_ptr<Store> store_;         // made at the first use
 };
 
 /// Where a material's texture is read from in `scene`: the image `scene.embedded` gives
@@ -102,32 +166,40 @@ OVGCPREVIEW_API OvGcTextureSource OvGcPreview_find_texture(const OvGcMaterial& m
 OVGCPREVIEW_API std::string OvGcPreview_texture_path(const OvGcMaterial& material,
                                                      const OvGcPreviewScene& scene) noexcept;
 
-/// Renders `material` on a sphere `size` pixels across, in an opaque `size` × `size`
-/// image. Each pixel is shaded in linear light, taking the material's colours as linear
-/// values, as renderers hold them:
+/// Renders `material` on a sphere `size` pixels across, in a `size` × `size` image, seen
+/// from straight in front, the backdrop around it as `scene.backdrop` says (alpha 0 for
+/// NONE, else opaque). PHYSICAL shading (the default) takes a physically based material as
+/// it is and any other through the default rule (OvGc_pbr_rule(nullptr)): glTF's BRDF
+/// (Lambert, GGX with Smith's height-correlated term, Schlick's Fresnel) with clear coat,
+/// sheen, emissive strength, transmission and IOR, specular and unlit, under
+/// `scene.environment` (the studio where null) and the key light `scene.light` from
+/// (−1, 1, 1)/√3, tone mapped after 2^`scene.exposure` (an unlit material is shown as it
+/// is); its base colour, metallic-roughness, normal, occlusion and emissive textures are
+/// drawn. CLASSIC shading takes the material's colours as linear values:
 ///
 ///     ambient × scene.ambient + diffuse × texture × scene.light × max(0, N·L)
 ///       + specular × scene.light × max(0, N·H)^shininess + emissive
 ///
-/// with N the sphere's normal at the pixel's centre, L the light's direction (−1, 1, 1)/√3
-/// (up and to the left, toward the viewer), H the half-way vector of L and the direction
-/// to the viewer, and the shininess (0 to 128) as the Blinn-Phong exponent; the specular
-/// term is left out where N·L is 0, as fixed-function lighting does. The sum is
-/// blended by the transparency over a grey checkerboard, which also fills the corners,
-/// clamped, and encoded to sRGB. The texture is the texture map when it is on, decoded
-/// from sRGB and wrapped around the sphere by longitude and latitude; otherwise white. It is
-/// read from where OvGcPreview_find_texture says, an embedded image from memory with the
-/// same decoder, limits and checks as a file.
-/// The sphere shows at most 2 × `size` texels around and `size` down, so a larger texture
-/// is reduced as it is read: its width is halved (rounding down) while the half is at least
-/// 2 × `size`, its height while the half is at least `size`, and each texel is then the
-/// mean in linear light of the box of pixels that falls on it. A texture that cannot be
-/// read shows as a magenta and black marker in the top right corner, and `problem` says
-/// why: missing, not a regular file, not an image, cut short, or more than 16384 texels a
-/// side or 64 megapixels. A NaN shininess, transparency or light counts as 0; a NaN colour
-/// component is what the colour's conversion to RGB makes of it. False, with `problem` set
-/// and `image` empty, when `size` is not in [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out;
-/// nothing is thrown.
+/// with H the half-way vector of L and the direction to the viewer and the shininess
+/// (0 to 128) as the Blinn-Phong exponent, the specular term left out where N·L is 0, the
+/// sum blended by the transparency over the backdrop and clamped. Either is encoded to
+/// sRGB. A pixel the sphere covers whole is shaded at its centre; four stratified samples
+/// shade a pixel at the rim, and physically one where reflections or the key light's
+/// highlight are sharp. Textures wrap the sphere by longitude and latitude, colour ones
+/// decoded from sRGB, and are read from where OvGcPreview_find_texture (for a classic
+/// material's map) or the same lookup of the texture's URI says, an embedded image from
+/// memory with the same decoder, limits and checks as a file. The sphere shows at most
+/// 2 × `size` texels around and `size` down, so a larger texture is reduced as it is read:
+/// its width is halved (rounding down) while the half is at least 2 × `size`, its height
+/// while the half is at least `size`, each texel then the mean (in linear light for colours)
+/// of the box of pixels that falls on it; it is then sampled bilinearly from its halvings.
+/// A texture that cannot be read shows as a magenta and black marker in the top right
+/// corner, and `problem` says why: missing, not a regular file, not an image, cut short, or
+/// more than 16384 texels a side or 64 megapixels. A NaN shininess, transparency, factor,
+/// exposure or light counts as 0; a NaN colour component is what the colour's conversion to
+/// RGB makes of it. False, with `problem` set and `image` empty, when `size` is not in
+/// [1, OVGC_PREVIEW_MAX_SIZE] or memory runs out; nothing is thrown. docs/preview.md gives
+/// the details.
 OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int size,
                                                OvGcImage& image, std::string& problem,
                                                const OvGcPreviewScene& scene = {}) noexcept;
@@ -144,6 +216,23 @@ OVGCPREVIEW_API bool OvGcPreview_render_sphere(const OvGcMaterial& material, int
                                                OvGcImage& image, OvGcDiagnostic& problem,
                                                const OvGcPreviewScene& scene,
                                                OvGcTextureCache& textures) noexcept;
+
+/// Draws the colour texture of `material` (its base colour texture, or the texture map of a
+/// classic material) flat in a `size` × `size` image, its aspect kept and centred, filtered
+/// from its halvings in linear light, the rest of the image as `scene.backdrop` says (GREY
+/// for AUTO); a material without one gives false with `problem` cause NONE and an empty
+/// image. A texture that cannot be read gives the marker and the warning, as above.
+OVGCPREVIEW_API bool OvGcPreview_render_texture(const OvGcMaterial& material, int size,
+                                                OvGcImage& image, OvGcDiagnostic& problem,
+                                                const OvGcPreviewScene& scene,
+                                                OvGcTextureCache& textures) noexcept;
+
+/// Writes `image` to `path` as an 8-bit RGBA PNG, through a hidden file beside it renamed
+/// over it when complete (a device or a FIFO is written directly). False, with `problem`
+/// naming the file and the reason, when the image is empty or not its size, or the file
+/// cannot be written; the file is then as it was.
+OVGCPREVIEW_API bool OvGcPreview_save_png(const OvGcImage& image, const std::string& path,
+                                          std::string& problem) noexcept;
 
 /// Fills a `width` × `height` image with `color`, taken as sRGB-encoded as CSS and hex
 /// colours are, its alpha blended over the same checkerboard (its name is not drawn).
@@ -201,6 +290,9 @@ class OVGCPREVIEW_API OvGcSheet {
   /// than MAX_PIXELS or MAX_SIDE, or the file cannot be created.
   bool open(const std::string& path, int count, int width, int height, int lines,
             Captions captions);
+  /// The most threads that compress a PNG sheet at close(); 0, the default, is the
+  /// machine's cores, at most 8.
+  void set_threads(int most);
   /// Adds the next tile; false, with error(), when it is not of the size given to open, or
   /// more tiles come than were announced, or writing failed.
   bool add(const OvGcImage& image, const std::vector<std::string>& lines);

@@ -16,6 +16,7 @@
 
 #include "ovgcfile.h"
 #include "ovgcpicture.h"
+#include "ovgcpng.h"
 #include "ovgcpreview.h"
 #include "ovgcspace.h"
 #include "ovgctext.h"
@@ -27,6 +28,9 @@ constexpr int kInset = 6;  // from a tile's edges to text written on it
 constexpr const char* kFont = "sans-serif";
 constexpr double kCaptionGrey = 0.13;
 constexpr const char* kEllipsis = "\xe2\x80\xa6";
+/// Below this contrast ratio with the white sheet, a tile gets a thin grey border.
+constexpr double kBorderContrast = 1.25;
+constexpr double kBorderGrey = 0.7;
 
 enum class Format { PNG, SVG, PDF };
 
@@ -142,15 +146,6 @@ cairo_surface_t* surface_of(const OvGcImage& image) {
   return surface;
 }
 
-cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
-  }
-}
-
 /// Relative luminance of an sRGB-encoded byte triple, averaged over a rectangle of `image`.
 double luminance(const OvGcImage& image, int x0, int y0, int x1, int y1) {
   double sum = 0;
@@ -163,6 +158,25 @@ double luminance(const OvGcImage& image, int x0, int y0, int x1, int y1) {
              0.0722 * OvGc_srgb_to_linear(p[2] / 255.0);
     }
   }
+  return count ? sum / static_cast<double>(count) : 1.0;
+}
+
+/// Relative luminance of `image`'s outermost pixels, as they stand beside the sheet;
+/// transparent pixels show the white sheet.
+double edge_luminance(const OvGcImage& image) {
+  double sum = 0;
+  long count = 0;
+  const auto add = [&](int x, int y) {
+    const std::uint8_t* p = image.at(x, y);
+    const double a = p[3] / 255.0;
+    const double l = 0.2126 * OvGc_srgb_to_linear(p[0] / 255.0) +
+                     0.7152 * OvGc_srgb_to_linear(p[1] / 255.0) +
+                     0.0722 * OvGc_srgb_to_linear(p[2] / 255.0);
+    sum += a * l + (1 - a);
+    ++count;
+  };
+  for (int x = 0; x < image.width; ++x) add(x, 0), add(x, image.height - 1);
+  for (int y = 1; y + 1 < image.height; ++y) add(0, y), add(image.width - 1, y);
   return count ? sum / static_cast<double>(count) : 1.0;
 }
 
@@ -213,6 +227,27 @@ struct Page {
                : CAIRO_STATUS_WRITE_ERROR;
   }
 
+  /// `text` over at most `rows` lines of `room` pixels: each line as much as fits, broken
+  /// after the last space that fits where there is one, the last ending in an ellipsis
+  /// when the text goes on.
+  std::vector<std::string> wrapped(const std::string& text, double room, int rows) const {
+    std::vector<std::string> out;
+    std::string rest = text;
+    while (static_cast<int>(out.size()) + 1 < rows) {
+      const std::string fit = fitted(rest, room);
+      if (fit == rest) break;
+      std::string line = fit.substr(0, fit.size() - std::strlen(kEllipsis));
+      const std::size_t space = line.find_last_of(' ');
+      if (space != std::string::npos && space > 0) line.resize(space + 1);
+      if (line.empty()) break;
+      rest.erase(0, line.size());
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out.push_back(line);
+    }
+    out.push_back(fitted(rest, room));
+    return out;
+  }
+
   /// `text` cut to fit `room` pixels, ending in an ellipsis when it was cut.
   std::string fitted(const std::string& text, double room) const {
     const auto advance = [this](const std::string& s) {
@@ -261,11 +296,18 @@ struct Page {
     cairo_status_t status = cairo_surface_status(tile);
     if (status == CAIRO_STATUS_SUCCESS && format == Format::SVG) {
       std::string png;
-      status = cairo_surface_write_to_png_stream(tile, append_to_string, &png);
-      if (status == CAIRO_STATUS_SUCCESS)
-        write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-              std::to_string(width) + "\" height=\"" + std::to_string(height) +
-              "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
+      ovgc::png::write(
+          picture.width, picture.height, 4, 1,
+          [&picture](int row, std::uint8_t* out) {
+            std::memcpy(out, picture.at(0, row), static_cast<std::size_t>(picture.width) * 4);
+          },
+          [&png](const char* data, std::size_t length) {
+            png.append(data, length);
+            return true;
+          });
+      write("<image x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+            std::to_string(width) + "\" height=\"" + std::to_string(height) +
+            "\" xlink:href=\"data:image/png;base64," + base64(png) + "\"/>\n");
     } else if (status == CAIRO_STATUS_SUCCESS && format == Format::PDF) {
       tiles.push_back(tile);  // room was made at open
       cairo_pattern_t* source =
@@ -298,6 +340,7 @@ struct Page {
 /// The sheet's state: what the last call met, and the page when one is open.
 struct OvGcSheet::Writer {
   Failure failure = NONE;
+  int threads = 0;
   std::unique_ptr<Page> page;
 };
 
@@ -307,6 +350,10 @@ bool OvGcSheet::writes(const std::string& path) {
 }
 
 OvGcSheet::OvGcSheet() = default;
+
+void OvGcSheet::set_threads(int most) {
+  guarded([&] { return writer_->threads = std::max(0, most), true; });
+}
 OvGcSheet::~OvGcSheet() = default;
 
 OvGcSheet::Failure OvGcSheet::failure() const {
@@ -466,7 +513,38 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
   ++w.added;
   cairo_status_t status = w.image(x, y, image);
   if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, w.path));
-  const int shown = std::min(static_cast<int>(lines.size()), w.lines);
+  if (w.format == Format::SVG) {
+    // The whole text, searchable, however much of it the tile shows.
+    std::string title;
+    for (const std::string& line : lines) title += (title.empty() ? "" : " ") + clean(line);
+    w.write("<g>\n<title>" + xml_escaped(title) + "</title>\n");
+  }
+  if (OvGc_luminance_contrast(edge_luminance(image), 1.0) < kBorderContrast) {
+    if (w.format == Format::SVG) {
+      const int grey = OvGc_channel_byte(kBorderGrey);
+      char rect[200];
+      std::snprintf(rect, sizeof rect,
+                    "<rect x=\"%.1f\" y=\"%.1f\" width=\"%d\" height=\"%d\" fill=\"none\" "
+                    "stroke=\"#%02x%02x%02x\"/>\n",
+                    x - 0.5, y - 0.5, w.width + 1, w.height + 1, grey, grey, grey);
+      w.write(rect);
+    } else {
+      cairo_set_source_rgb(w.cr, kBorderGrey, kBorderGrey, kBorderGrey);
+      cairo_set_line_width(w.cr, 1);
+      cairo_rectangle(w.cr, x - 0.5, y - 0.5, w.width + 1, w.height + 1);
+      cairo_stroke(w.cr);
+    }
+  }
+  // The lines given, each over as many rows as the others leave it.
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(rows.size()) < w.lines; ++i) {
+    const int left =
+        w.lines - static_cast<int>(rows.size()) - static_cast<int>(lines.size() - 1 - i);
+    const double room = w.captions == BELOW ? w.width : w.width - 2 * kInset;
+    for (std::string& row : w.wrapped(clean(lines[i]), room, std::max(1, left)))
+      if (static_cast<int>(rows.size()) < w.lines) rows.push_back(std::move(row));
+  }
+  const int shown = static_cast<int>(rows.size());
   cairo_font_extents_t font;
   cairo_font_extents(w.cr, &font);
   double ink = kCaptionGrey;
@@ -477,9 +555,9 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     ink = OvGc_luminance_contrast(l, 0.0) >= OvGc_luminance_contrast(l, 1.0) ? 0.0 : 1.0;
   }
   for (int i = 0; i < shown && cairo_status(w.cr) == CAIRO_STATUS_SUCCESS; ++i) {
-    const std::string line = clean(lines[static_cast<std::size_t>(i)]);
+    const std::string& line = rows[static_cast<std::size_t>(i)];
     if (w.captions == BELOW) {
-      const std::string fit = w.fitted(line, w.width);
+      const std::string& fit = line;
       cairo_text_extents_t extents;
       cairo_text_extents(w.cr, fit.c_str(), &extents);
       const double baseline = y + w.height + (i + 1) * w.line_height - font.descent;
@@ -487,9 +565,10 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     } else {
       const double baseline =
           y + w.height - kInset - (shown - 1 - i) * w.line_height - font.descent;
-      w.text(x + kInset, baseline, w.fitted(line, w.width - 2 * kInset), ink);
+      w.text(x + kInset, baseline, line, ink);
     }
   }
+  if (w.format == Format::SVG) w.write("</g>\n");
   status = cairo_status(w.cr);
   if (status != CAIRO_STATUS_SUCCESS) return failed(failure_of(status), said(status, w.path));
   if (w.write_error)
@@ -506,7 +585,23 @@ bool OvGcSheet::finish() {
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(w.surface);
   if (status == CAIRO_STATUS_SUCCESS) {
     if (w.format == Format::PNG) {
-      status = cairo_surface_write_to_png_stream(w.surface, Page::cairo_write, &w);
+      cairo_surface_flush(w.surface);
+      const unsigned char* data = cairo_image_surface_get_data(w.surface);
+      const int stride = cairo_image_surface_get_stride(w.surface);
+      const int width = cairo_image_surface_get_width(w.surface);
+      ovgc::png::write(
+          width, cairo_image_surface_get_height(w.surface), 3, writer_->threads,
+          [&](int y, std::uint8_t* row) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(
+                data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < width; ++x) {
+              std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+              p[0] = static_cast<std::uint8_t>(pixels[x] >> 16);
+              p[1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+              p[2] = static_cast<std::uint8_t>(pixels[x]);
+            }
+          },
+          [&w](const char* bytes, std::size_t length) { return w.write(bytes, length); });
     } else if (w.format == Format::PDF) {
       cairo_destroy(w.cr);
       w.cr = nullptr;

@@ -174,12 +174,19 @@ void default_to_pbr(const OvGcMaterial& m, P& pbr) {
   pbr.set(P::METALLIC, metallic);
   pbr.set(P::ROUGHNESS, std::pow(2.0 / (c.shininess + 2.0), 0.25));
   set_ior(pbr, c.refraction);
+  // A dielectric's specular colour below its F0 (a dull surface, black for none) is
+  // KHR_materials_specular's colour; above it, the F0 of the IOR stands: Phong's specular
+  // colour is a highlight's strength, which no dielectric's reflectance reaches.
   if (metallic < 1) {
     const double f0 = dielectric_f0(ior_of(pbr));
     bool plain = true;
-    for (double d : dielectric) plain = plain && std::fabs(d - f0) <= 1e-12;
-    if (!plain && f0 > 0) {
-      for (std::uint32_t k = 0; k < 3; ++k) pbr.set(P::SPECULAR_COLOR + k, dielectric[k] / f0);
+    double color[3];
+    for (int k = 0; k < 3; ++k) {
+      color[k] = f0 > 0 ? std::min(dielectric[k] / f0, 1.0) : 1.0;
+      plain = plain && color[k] >= 1.0 - 1e-12;
+    }
+    if (!plain) {
+      for (std::uint32_t k = 0; k < 3; ++k) pbr.set(P::SPECULAR_COLOR + k, color[k]);
       pbr.set_extension(P::SPECULAR, true);
     }
   }

@@ -247,8 +247,13 @@ class AllocationFailure : public HookTest {
   /// Reading, writing and transferring colours as text: null or empty when memory runs out.
 #ifdef OVGC_HAVE_PREVIEW
   /// Pictures: a sphere whose texture cannot be read (so a message is made too), a plain
-  /// one and a swatch. A refused allocation gives false and no picture.
+  /// one and a swatch. A refused allocation gives false and no picture, unless a setter
+  /// said it through the hook.
   void add_picture_rows(const OvGcRGBAMaterial& material) {
+    // The studio and the split-sum table are made once a process, and kept.
+    OvGcImage first;
+    std::string problem;
+    OvGcPreview_render_sphere(material, 8, first, problem);
     rows_.push_back(
         {"sphere with a missing texture", [&material](Fault& f) {
            OvGcRGBAMaterial textured = material;
@@ -261,7 +266,9 @@ class AllocationFailure : public HookTest {
            std::string problem;
            f.arm();
            const bool drawn = OvGcPreview_render_sphere(textured, 8, image, problem, scene);
-           const bool failed = f.disarm();
+           // Or the physically based copy's name, which its setter said through the hook
+           // and went on without, as the materials' setters do.
+           const bool failed = f.disarm() && calls == 0;
            EXPECT_EQ(drawn, !failed);
            EXPECT_EQ(image.pixels.empty(), failed);
            EXPECT_EQ(problem.find(failed ? "out of memory" : "cannot open texture"), 0u);

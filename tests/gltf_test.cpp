@@ -500,6 +500,14 @@ TEST(AssetGltf, TheProgramWritesGltfAndListsEachMaterialsObject) {
   const Read back = read(out), source = read(kExtensions);
   ASSERT_TRUE(back.ok);
   ASSERT_EQ(back.asset.materials.size(), source.asset.materials.size());
+  // Written elsewhere, the document names its images from where it stands.
+  bool named = false;
+  const json images = document(out)["images"];
+  for (const json& image : images)
+    if (image["uri"].get<std::string>().rfind("data:", 0) != 0)
+      named =
+          fs::equivalent(dir + "/" + image["uri"].get<std::string>(), kData + "/asset/texel.png");
+  EXPECT_TRUE(named) << images.dump();
   // An output that is the input is refused, and the input stays whole.
   const std::string before = slurp(out);
   EXPECT_EQ(run("materials '" + out + "' --gltf '" + out + "'", said), 2);

@@ -58,6 +58,14 @@ OvGcRGBAMaterial material(const OvGcRGBAColor& ambient, const OvGcRGBAColor& dif
   return m;
 }
 
+/// The scene of the classic equation, over the checkerboard.
+OvGcPreviewScene classic() {
+  OvGcPreviewScene scene;
+  scene.shading = OvGcShading::CLASSIC;
+  scene.backdrop = OvGcBackdrop::CHECKER;
+  return scene;
+}
+
 std::string temp(const std::string& name) { return ::testing::TempDir() + "ovgc_preview_" + name; }
 
 /// A name of its own in the temporary directory, for this test and process.
@@ -148,7 +156,7 @@ TEST(Preview, ShadesAsTheLightingEquationSays) {
   const int size = 101;  // odd, so that the middle pixel looks straight at the viewer
   OvGcImage image;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, size, image, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, size, image, problem, classic()));
   EXPECT_TRUE(problem.empty());
   ASSERT_EQ(image.width, size);
   ASSERT_EQ(image.height, size);
@@ -199,7 +207,7 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   glass.set_transparency(1);
   OvGcImage image;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(glass, size, image, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(glass, size, image, problem, classic()));
   EXPECT_EQ(image.pixels, board.pixels);
   int light = 0, dark = 0;
   for (int i = 0; i < size * size; ++i) {
@@ -212,7 +220,7 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   // whatever square lies behind it, and the corners keep the board.
   const OvGcRGBAMaterial lamp =
       material(rgb(1, 1, 1), rgb(1, 1, 1), rgb(1, 1, 1), rgb(0.9, 0.3, 0.1), 20);
-  OvGcPreviewScene dark_scene;
+  OvGcPreviewScene dark_scene = classic();
   dark_scene.light = dark_scene.ambient = 0;
   ASSERT_TRUE(OvGcPreview_render_sphere(lamp, size, image, problem, dark_scene));
   int inside = 0;
@@ -232,22 +240,31 @@ TEST(Preview, TransparencyShowsTheCheckerboardAndOpacityHidesIt) {
   EXPECT_TRUE(is_checkerboard_grey(image.at(size - 1, size - 1)));
 }
 
-TEST(Preview, TextureModulatesTheDiffuseColour) {
-  // Four texels around the sphere: the viewer faces the third (longitude 0).
+TEST(Preview, TexturesAreSampledBilinearlyInLinearLight) {
+  // Four texels around the sphere, the viewer facing the line between the second and the
+  // third (longitude 0): each pixel blends the two in linear light by where it falls.
   const std::string file = temp("strip.png");
   write_texture(file, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}});
   OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 0.5, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
   m.set_texture_properties(true, OvString("ovgc_preview_strip.png"), OvGcMaterial::MODULATE);
-  OvGcPreviewScene scene;
+  OvGcPreviewScene scene = classic();
   scene.directory = ::testing::TempDir();
   OvGcImage image;
   std::string problem;
   ASSERT_TRUE(OvGcPreview_render_sphere(m, 101, image, problem, scene));
   EXPECT_EQ(problem, "");
-  const double nl = 1 / std::sqrt(3.0);
-  EXPECT_EQ(image.at(50, 50)[0], 0);
-  EXPECT_EQ(image.at(50, 50)[1], 0);
-  EXPECT_NEAR(image.at(50, 50)[2], expected_byte(nl), 1);
+  // Along the middle row, longitude λ (in turns) falls between the second texel's centre
+  // (λ = −1/8) and the third's (+1/8), a share t = 4λ + 1/2 of the way; N·L = (nz − nx)/√3.
+  for (const int x : {50, 44, 57, 60}) {
+    SCOPED_TRACE(x);
+    const double nx = (x + 0.5 - 50.5) / 50.5, nz = std::sqrt(1 - nx * nx);
+    const double t = 4 * std::atan2(nx, nz) / (2 * M_PI) + 0.5;
+    const double lambert = (nz - nx) / std::sqrt(3.0);
+    const std::uint8_t* p = image.at(x, 50);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_NEAR(p[1], expected_byte(0.5 * (1 - t) * lambert), 1);
+    EXPECT_NEAR(p[2], expected_byte(t * lambert), 1);
+  }
 }
 
 TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
@@ -266,6 +283,7 @@ TEST(Preview, ATextureThatCannotBeReadShowsTheMarker) {
     OvGcRGBAMaterial m = material(rgb(0, 0, 0), rgb(1, 1, 1), rgb(0, 0, 0), rgb(0, 0, 0), 0);
     m.set_texture_properties(true, OvString(row.file), OvGcMaterial::MODULATE);
     OvGcPreviewScene scene;
+    scene.backdrop = OvGcBackdrop::CHECKER;
     scene.directory = ::testing::TempDir();
     OvGcImage image;
     std::string problem;
@@ -315,8 +333,8 @@ TEST(Preview, NaNNumbersCountAsZero) {
       material(rgb(1, 0, 0), rgb(0, 1, 0.5), rgb(0, 0, 0), rgb(0, 0, 0), 0);
   OvGcImage got, want;
   std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, 32, got, problem));
-  ASSERT_TRUE(OvGcPreview_render_sphere(clean, 32, want, problem));
+  ASSERT_TRUE(OvGcPreview_render_sphere(m, 32, got, problem, classic()));
+  ASSERT_TRUE(OvGcPreview_render_sphere(clean, 32, want, problem, classic()));
   EXPECT_EQ(got.pixels, want.pixels);
 }
 
@@ -356,32 +374,41 @@ TEST(Preview, TheEncoderGivesTheBytesOfTheTransferFunction) {
 }
 
 TEST(PreviewSheet, PngReadsBackWithTheSamePixels) {
+  // Small, and large enough to be compressed in bands on several threads.
   const OvGcRGBAMaterial m =
       material(rgb(0.1, 0.1, 0.1), rgb(0.2, 0.6, 0.9), rgb(1, 1, 1), rgb(0, 0, 0), 40);
-  OvGcImage image;
-  std::string problem;
-  ASSERT_TRUE(OvGcPreview_render_sphere(m, 48, image, problem));
-  const std::string file = temp("sheet.png");
-  OvGcSheet sheet;
-  ASSERT_TRUE(sheet.open(file, 3, 48, 48, 1, OvGcSheet::BELOW)) << sheet.error();
-  for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(sheet.add(image, {name}));
-  ASSERT_TRUE(sheet.close()) << sheet.error();
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* read = stbi_load(file.c_str(), &width, &height, &channels, 4);
-  ASSERT_TRUE(read);
-  // Two columns and two rows of tiles.
-  EXPECT_EQ(width, 3 * OvGcSheet::MARGIN + 2 * 48);
-  const int third_row = OvGcSheet::MARGIN + (height - OvGcSheet::MARGIN) / 2;
-  int differ = 0;
-  for (const auto& [left, top] : {std::pair{OvGcSheet::MARGIN, OvGcSheet::MARGIN},
-                                  std::pair{2 * OvGcSheet::MARGIN + 48, OvGcSheet::MARGIN},
-                                  std::pair{OvGcSheet::MARGIN, third_row}})
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x)
-        for (int c = 0; c < 4; ++c)
-          differ += read[((top + y) * width + left + x) * 4 + c] != image.at(x, y)[c];
-  EXPECT_EQ(differ, 0);
-  stbi_image_free(read);
+  const struct { int size, threads; } rows[] = {{48, 0}, {48, 1}, {900, 0}, {900, 3}, {900, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.size) + " pixels, threads " + std::to_string(row.threads));
+    const int side = row.size;
+    OvGcImage image;
+    std::string problem;
+    ASSERT_TRUE(OvGcPreview_render_sphere(m, side, image, problem));
+    const std::string file = unique("sheet.png");
+    OvGcSheet sheet;
+    sheet.set_threads(row.threads);
+    ASSERT_TRUE(sheet.open(file, 3, side, side, 1, OvGcSheet::BELOW)) << sheet.error();
+    for (const char* name : {"first", "second", "third"}) ASSERT_TRUE(sheet.add(image, {name}));
+    ASSERT_TRUE(sheet.close()) << sheet.error();
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* read = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    ASSERT_TRUE(read);
+    // Two columns and two rows of tiles.
+    EXPECT_EQ(width, 3 * OvGcSheet::MARGIN + 2 * side);
+    const int third_row = OvGcSheet::MARGIN + (height - OvGcSheet::MARGIN) / 2;
+    long differ = 0;
+    for (const auto& [left, top] : {std::pair{OvGcSheet::MARGIN, OvGcSheet::MARGIN},
+                                    std::pair{2 * OvGcSheet::MARGIN + side, OvGcSheet::MARGIN},
+                                    std::pair{OvGcSheet::MARGIN, third_row}})
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          for (int c = 0; c < 4; ++c)
+            differ += read[(static_cast<std::size_t>(top + y) * width + left + x) * 4 + c] !=
+                      image.at(x, y)[c];
+    EXPECT_EQ(differ, 0);
+    stbi_image_free(read);
+    std::remove(file.c_str());
+  }
 }
 
 TEST(PreviewSheet, SvgAndPdfHoldTheNamesAsText) {
@@ -452,6 +479,48 @@ TEST(PreviewSheet, LongNamesEndInAnEllipsis) {
   const std::string element = text.substr(start, text.find("</text>", start) - start);
   EXPECT_NE(element.find("w\xe2\x80\xa6"), std::string::npos);
   EXPECT_LT(element.size(), 200u);
+}
+
+TEST(PreviewSheet, NamesTakeTheirRowsAndTheTitleKeepsThemWhole) {
+  // A name over both rows of its tile, broken at a space, the second row cut; a name and
+  // a value on a row each. The title holds the whole text. White tiles on the white sheet
+  // get a border, a dark one none.
+  OvGcImage white, navy;
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(1, 1, 1, 1, ""), 64, 64, white));
+  ASSERT_TRUE(OvGcPreview_render_swatch(OvGcRGBAColor(0, 0, 0.5, 1, ""), 64, 64, navy));
+  const std::string name = "brushed steel of the north tower " + std::string(200, 'x');
+  const struct {
+    const OvGcImage& tile;
+    std::vector<std::string> lines;
+    std::vector<std::string> rows;  // how each row starts
+    bool border;
+  } rows[] = {{white, {name}, {"brushed", "steel"}, true},
+              {white, {"floor", "#ffffff"}, {"floor", "#ffffff"}, true},
+              {navy, {"navy"}, {"navy"}, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lines[0].substr(0, 10));
+    const std::string file = unique("rows.svg");
+    OvGcSheet sheet;
+    ASSERT_TRUE(sheet.open(file, 1, 64, 64, 2, OvGcSheet::BELOW));
+    ASSERT_TRUE(sheet.add(row.tile, row.lines));
+    ASSERT_TRUE(sheet.close());
+    const std::string svg = slurp(file);
+    std::string whole;
+    for (const std::string& line : row.lines) whole += (whole.empty() ? "" : " ") + line;
+    EXPECT_NE(svg.find("<title>" + whole + "</title>"), std::string::npos);
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; (at = svg.find("<text", at)) != std::string::npos; ++at) {
+      const std::size_t from = svg.find('>', at) + 1;
+      texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+    }
+    ASSERT_EQ(texts.size(), row.rows.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind(row.rows[i], 0), 0u);
+    if (texts.size() == 2 && row.lines.size() == 1) {
+      EXPECT_NE(texts[1].find("\xe2\x80\xa6"), std::string::npos);  // cut, with an ellipsis
+    }
+    EXPECT_EQ(svg.find("fill=\"none\" stroke") != std::string::npos, row.border);
+    std::remove(file.c_str());
+  }
 }
 
 TEST(PreviewSheet, FailuresAreSaidAndLeaveNoFile) {
@@ -647,7 +716,7 @@ TEST(Preview, ACacheReadsEachTextureOnce) {
         cached ? OvGcPreview_render_sphere(m, size, image, problem, OvGcPreviewScene(), textures)
                : OvGcPreview_render_sphere(m, size, image, problem);
     EXPECT_TRUE(drawn && problem.empty()) << problem;
-    return image.at(size / 2, size / 2)[0] > 0;
+    return image.at(size / 2, size / 2)[0] > image.at(size / 2, size / 2)[2];
   };
   EXPECT_TRUE(red(true));
   write_texture(path, {{0, 0, 255}});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ovgcpbrmaterial.h>
 
 namespace {
 
@@ -257,6 +258,7 @@ TEST(Tool, ReadsMaterialFiles) {
   const std::string file = std::string("'") + OVGC_TEST_DATA + "/mtl/box mtllib blue.mtl'";
   const Outcome written = run("mtl --write " + file);
   EXPECT_EQ(written.out,
+            "# colours: linear (ovgc --mtl-colors)\n"
             "newmtl Blue\n"
             "Ns 96.078431\n"
             "Ka 0 0 0\n"
@@ -485,7 +487,7 @@ TEST(Tool, ReadErrorsAreNotTakenForTheEnd) {
   const Outcome cut = run("mtl --write " + file, "",
                           std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='") +
                               OVGC_IOSHIM + "' OVGC_SHIM_READ_LIMIT=2000");
-  EXPECT_EQ(cut.out.rfind("newmtl sp_00_luk_mali\n", 0), 0u);
+  EXPECT_EQ(cut.out.rfind("# colours: linear (ovgc --mtl-colors)\nnewmtl sp_00_luk_mali\n", 0), 0u);
   EXPECT_NE(cut.err.find("error: read error (Input/output error); the rest of the stream is lost"),
             std::string::npos)
       << cut.err;
@@ -916,10 +918,12 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   const std::string binary =
       std::string("'") + OVGC_ASSET_MODELS + "/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb'";
   const Outcome dumped = run("materials " + box + " --level 2");
-  EXPECT_EQ(dumped.out.rfind("OvGcRGBAMaterial\n", 0), 0u);
+  EXPECT_EQ(dumped.out.rfind("OvGcPBRMaterial\n", 0), 0u);
   EXPECT_EQ(dumped.status, 0);
   const Outcome mtl = run("materials --mtl " + binary);
-  EXPECT_EQ(mtl.out.rfind("newmtl Texture\nNs 0\n", 0), 0u) << mtl.out;
+  EXPECT_EQ(mtl.out.rfind("# colours: linear (ovgc --mtl-colors)\nnewmtl Texture\nKd 1 1 1\n", 0),
+            0u)
+      << mtl.out;
   EXPECT_NE(mtl.out.find("map_Kd BoxTextured.glb#0\n"), std::string::npos);
   EXPECT_EQ(mtl.status, 0);
   const std::string written = temp_path("box.mtl");
@@ -927,7 +931,10 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   EXPECT_EQ(run("mtl --write '" + written + "'").out, mtl.out);  // a material library as it is
   expect_run("materials --diff " + box + " " + box, "", dumped.err + dumped.err, 0);
   const Outcome differ = run("materials --diff " + box + " " + binary);
-  EXPECT_NE(differ.out.find("\n  texture filename: 'CesiumLogoFlat.png' -> 'BoxTextured.glb#0'\n"),
+  // The two files also differ in the sampler's wrapping.
+  EXPECT_NE(differ.out.find("\n  base_color_texture: 'CesiumLogoFlat.png' texCoord 0 scale 1 wrap "
+                            "33648 33071 -> 'BoxTextured.glb#0' texCoord 0 scale 1 wrap 10497 "
+                            "10497\n"),
             std::string::npos)
       << differ.out;
   EXPECT_EQ(differ.status, 1);
@@ -938,9 +945,13 @@ TEST(Tool, ReadsTheMaterialsOfAssets) {
   EXPECT_EQ(listed.out, run("mtl " + ship).out);
   EXPECT_EQ(listed.status, 0);
   const Outcome listing = run("materials " + box);
-  EXPECT_EQ(listing.out.rfind("material 0 'Texture'\n  diffuse        #ffffff  1 1 1\n", 0), 0u)
+  EXPECT_EQ(listing.out.rfind("material 0 'Texture' (physically based)\n"
+                              "  base_color_factor              #ffffff  1 1 1 1\n",
+                              0),
+            0u)
       << listing.out;
-  EXPECT_NE(listing.out.find("  texture        CesiumLogoFlat.png  found: "), std::string::npos)
+  EXPECT_NE(listing.out.find("  base_color_texture             CesiumLogoFlat.png  found: "),
+            std::string::npos)
       << listing.out;
   const std::string err = temp_path("assets_full.err");
   const int raw = std::system(
@@ -1036,8 +1047,8 @@ TEST(Tool, PreviewsOfTheTestModelsFindTheirTextures) {
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(drawn.err.find("cannot"), std::string::npos) << drawn.err;
     const std::string svg = slurp(sheet);
-    int tiles = 0;
-    for (std::size_t at = 0; (at = svg.find("</text>", at)) != std::string::npos; ++at) ++tiles;
+    int tiles = 0;  // each with its whole name as its title
+    for (std::size_t at = 0; (at = svg.find("<title>", at)) != std::string::npos; ++at) ++tiles;
     EXPECT_EQ(tiles, r.tiles);  // the glb's made-up material left out
   }
   std::remove(sheet.c_str());
@@ -1065,6 +1076,47 @@ TEST(Tool, PreviewsMaterials) {
       << missing.err;
   EXPECT_NE(slurp(sheet + ".svg").find(">sp_00_luk_mali</text>"), std::string::npos);
   EXPECT_EQ(missing.status, 2);
+}
+
+TEST(Tool, PreviewDrawsPhysicallyBasedMaterialsAsTheyAre) {
+  // The pictures' fixture: ten materials of glTF's extensions, a texture and a normal map.
+  const std::string sheet = temp_path("materials.svg");
+  const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
+                            "/preview/materials.gltf' --size 32 --texture-tile -o '" + sheet + "'");
+  EXPECT_EQ(drawn.err, "");
+  EXPECT_EQ(drawn.status, 0);
+  const std::string svg = slurp(sheet);
+  int tiles = 0;
+  for (std::size_t at = 0; (at = svg.find("<title>", at)) != std::string::npos; ++at) ++tiles;
+  EXPECT_EQ(tiles, 11);  // and the bricks' texture, flat
+  for (const char* title : {"<title>car paint</title>", "<title>bricks (texture)</title>"})
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  std::remove(sheet.c_str());
+}
+
+TEST(Tool, PreviewDrawsOneMaterialAloneWithAlpha) {
+  const std::string picture = temp_path("one.png");
+  for (const int size : {1, 64, 301}) {
+    SCOPED_TRACE(size);
+    const Outcome drawn = run(std::string("preview '") + OVGC_TEST_DATA +
+                              "/mtl/CornellBox-Original.mtl' --material shortBox --size " +
+                              std::to_string(size) + " -o '" + picture + "'");
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(drawn.status, 0);
+    // The header: exactly the size asked, eight bits of red, green, blue and alpha.
+    const std::string png = slurp(picture);
+    ASSERT_GT(png.size(), 26u);
+    const auto word = [&png](std::size_t at) {
+      return static_cast<unsigned char>(png[at]) << 24 |
+             static_cast<unsigned char>(png[at + 1]) << 16 |
+             static_cast<unsigned char>(png[at + 2]) << 8 | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), size);
+    EXPECT_EQ(word(20), size);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 6);
+  }
+  std::remove(picture.c_str());
 }
 
 TEST(Tool, DrawsSwatches) {
@@ -1099,6 +1151,13 @@ TEST(Tool, PicturesRefuseBadInput) {
       {"preview " + data + " -o x.png --size 0", "--size: '0' is not a whole number", 2},
       {"preview " + data + " -o x.png --size 100000", "from 1 to 4096", 2},
       {"preview '" + empty + "' -o x.png", "holds no materials", 2},
+      {"preview " + data + " -o x.png --material nothing", "holds no material named 'nothing'", 2},
+      {"preview " + data + " -o x.svg --material floor", "give -o a .png name", 2},
+      {"preview " + data + " -o x.png --tone-map filmic", "is not one of neutral, aces, none", 2},
+      {"preview " + data + " -o x.png --backdrop white", "'white' is not one of auto", 2},
+      {"preview " + data + " -o x.png --jobs 0", "--jobs: '0' is not a whole number", 2},
+      {"preview " + data + " -o x.png --exposure lots", "--exposure: 'lots' is not a number", 2},
+      {"preview " + data + " -o x.png --environment " + data, "is not a Radiance HDR image", 2},
       {"preview " + data + " -o x.png --size 4096", "holds 8 materials; a sheet of tiles", 2},
       {"preview /nonexistent.mtl -o x.png", "cannot open '/nonexistent.mtl'", 3},
       {"preview " + data + " -o /nonexistent/x.png", "cannot create '/nonexistent/x.png'", 3},
@@ -1169,7 +1228,7 @@ TEST(Tool, ListsEachMaterialInABlock) {
   const Outcome got = run("mtl '" + dir + "/crate.mtl'");
   EXPECT_EQ(got.out,
             "material 0 'crate'\n"
-            "  diffuse        #ff8000  1 0.5 0\n"
+            "  diffuse        #ffbc00  1 0.5 0\n"  // the linear colour, encoded
             "  ambient        #000000  0 0 0\n"
             "  specular       #ffffff  1 1 1\n"
             "  emissive       #000000  0 0 0\n"
@@ -1183,7 +1242,7 @@ TEST(Tool, ListsEachMaterialInABlock) {
                 "/dents.png\n"
                 "\n"
                 "material 1 'plain'\n"
-                "  diffuse        #999999  0.6 0.6 0.6\n"  // no Kd: the neutral grey
+                "  diffuse        #cbcbcb  0.6 0.6 0.6\n"  // no Kd: the neutral grey
                 "  ambient        #000000  0 0 0\n"
                 "  specular       #ffffff  1 1 1\n"
                 "  emissive       #000000  0 0 0\n"
@@ -1204,8 +1263,8 @@ TEST(Tool, ShowsMaterialsEachWayAsked) {
       {"mtl --level 2 " + file, "OvGcRGBAMaterial\n  diffuse color          : \n"},
       {"mtl --dump=1 " + file, ""},
       {"mtl --json " + file, "{\n  \"file\": "},
-      {"mtl --write " + file, "newmtl Blue\nNs 96.078431\n"},
-      {"mtl " + file, "material 0 'Blue'\n  diffuse        #0000a3  0 0 0.64\n"},
+      {"mtl --write " + file, "# colours: linear (ovgc --mtl-colors)\nnewmtl Blue\nNs 96.078431\n"},
+      {"mtl " + file, "material 0 'Blue'\n  diffuse        #0000d1  0 0 0.64\n"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.args);
@@ -1240,6 +1299,91 @@ TEST(Tool, WritesValuesAsTheFileWroteThem) {
   }
 }
 
+// A material file's physically based blocks: listed by their own fields, written back with
+// them, compared field by field; the rule and the colours' encoding chosen by name.
+TEST(Tool, ShowsPhysicallyBasedMaterials) {
+  const std::string pbr = std::string("'") + OVGC_TEST_DATA + "/mtl/pbr.mtl'";
+  const std::string dir = make_directory("pbr", {{"a.mtl", "newmtl m\nPr 0.5\nKd 0.5 0.5 0.5\n"},
+                                                 {"b.mtl", "newmtl m\nPr 0.25\nKd 0.5 0.5 0.5\n"},
+                                                 {"c.mtl", "newmtl m\nKd 0.5 0.5 0.5\n"}});
+  const std::string a = "'" + dir + "/a.mtl'", b = "'" + dir + "/b.mtl'", c = "'" + dir + "/c.mtl'";
+  const struct {
+    std::string args;
+    const char* has;
+    int status;
+  } rows[] = {
+      {"mtl " + pbr,
+       "material 0 'gold' (physically based)\n"
+       "  base_color_factor              #ffe39d  1 0.766 0.336 1\n"
+       "  metallic_factor                1\n",
+       0},
+      {"mtl " + pbr,
+       "  extensions                     KHR_materials_ior, KHR_materials_clearcoat, "
+       "KHR_materials_sheen, KHR_materials_anisotropy\n",
+       0},
+      {"mtl " + pbr, "  normal_texture                 normal.png  (scale 0.5)  missing: ", 0},
+      {"mtl " + pbr, "  base_color_factor              #bcbcbc40  0.5 0.5 0.5 0.25\n", 0},
+      {"mtl --write " + pbr, "newmtl gold\nKd 1 0.766 0.336\nd 1\nKe 0 0 0\nNi 1.5\nPr 0.25\n", 0},
+      {"mtl --write " + pbr, "map_Kd -o 0.5 0.25 0 -s 2 2 1 gold.png\n", 0},
+      {"mtl --json " + pbr, "\"model\": \"physically based\"", 0},
+      {"mtl --json " + pbr,
+       "\"map\": \"normal_texture\",\n          \"file\": \"normal.png\",\n"
+       "          \"scale\": 0.5,",
+       0},
+      {"mtl --json --rule three --mtl-colors srgb " + pbr,
+       "\"mtl_colors\": \"srgb\",\n  \"rule\": \"three\",", 0},
+      {"mtl --mtl-colors srgb " + c, "  diffuse        #808080  0.21404114 0.21404114 0.21404114\n",
+       0},
+      {"mtl --write --mtl-colors srgb " + c, "# colours: srgb (ovgc --mtl-colors)\nnewmtl m\n", 0},
+      {"mtl --write --mtl-colors srgb " + c, "Kd 0.5 0.5 0.5\n", 0},
+      {"mtl --diff " + a + " " + b, "\n  roughness_factor: 0.5 -> 0.25", 1},
+      {"mtl --diff --json " + a + " " + b,
+       "\"field\": \"roughness_factor\",\n          \"a\": 0.5,\n          \"b\": 0.25\n", 1},
+      // A classic material beside a physically based one: as the rule makes it.
+      {"mtl --diff " + a + " " + c, "\n  roughness_factor: 0.5 -> ", 1},
+      {"mtl --rule nonesuch " + pbr, "", 2},
+      {"mtl --mtl-colors gamma " + pbr, "", 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    const Outcome got = run(r.args);
+    EXPECT_NE(got.out.find(r.has), std::string::npos) << got.out;
+    EXPECT_EQ(got.status, r.status) << got.err;
+  }
+  // Every rule the library has is named by the help and by the refusal of an unknown one.
+  const std::string help = run("mtl --help").out + run("materials --help").out;
+  const std::string refusal = run("mtl --rule nonesuch " + pbr).err;
+  for (const OvGcPBRRule* const* rule = OvGc_pbr_rules(); *rule; ++rule) {
+    SCOPED_TRACE((*rule)->name);
+    EXPECT_NE(help.find((*rule)->name), std::string::npos);
+    EXPECT_NE(refusal.find((*rule)->name), std::string::npos) << refusal;
+    EXPECT_EQ(run("mtl --rule " + std::string((*rule)->name) + " " + pbr).status, 0);
+  }
+  // Written and read back, the materials are the same.
+  const std::string written = temp_path("pbr.mtl");
+  std::ofstream(written, std::ios::binary) << run("mtl --write " + pbr).out;
+  expect_run("mtl --diff " + pbr + " '" + written + "'", "", "", 0);
+  remove_directory(dir);
+}
+
+// Each material of a JSON listing carries its glTF object, a classic one's by the rule.
+TEST(Tool, JsonListingCarriesTheGltfObject) {
+  const std::string data = OVGC_TEST_DATA;
+  const Outcome pbr = run("mtl --json '" + data + "/mtl/pbr.mtl'");
+  if (pbr.out.find("\"gltf\": ") == std::string::npos)
+    GTEST_SKIP() << "this ovgc has no glTF writer (the asset library)";
+  EXPECT_NE(pbr.out.find("\"roughnessFactor\": 0.25"), std::string::npos) << pbr.out;
+  EXPECT_NE(pbr.out.find("\"normalTexture\": {\"uri\": \"normal.png\", \"scale\": 0.5}"),
+            std::string::npos)
+      << pbr.out;
+  EXPECT_NE(pbr.out.find("\"alphaMode\": \"BLEND\""), std::string::npos) << pbr.out;
+  const std::string cornell = "'" + data + "/mtl/CornellBox-Original.mtl'";
+  const Outcome classic = run("mtl --json " + cornell);
+  EXPECT_NE(classic.out.find("\"baseColorFactor\": [0.63, 0.065, 0.05, 1]"), std::string::npos)
+      << classic.out;
+  EXPECT_NE(run("mtl --json --rule blender " + cornell).out, classic.out);
+}
+
 TEST(Tool, DiffsPairMaterialsByName) {
   const std::string dir =
       make_directory("pairs", {{"a.mtl",
@@ -1253,7 +1397,7 @@ TEST(Tool, DiffsPairMaterialsByName) {
                                 "newmtl gone\nnewmtl dup\nd 0.25\n"}});
   const std::string a = dir + "/a.mtl", b = dir + "/b.mtl", c = dir + "/c.mtl";
   const std::string changed_red = "changed 'red' (" + a + " 0, " + b +
-                                  " 1)\n  diffuse color: #ff0000 1 0 0 1 -> #ff0000 1 0 0.001 1\n";
+                                  " 1)\n  diffuse color: #ff0000 1 0 0 1 -> #ff0003 1 0 0.001 1\n";
   const std::string rest = "changed 'dup' (" + a + " 3, " + b +
                            " 3), paired by position\n  transparency: 0.75 -> 0.8\n"
                            "removed 'gone' (" +
@@ -1353,13 +1497,13 @@ TEST(Tool, WritesOutputToAFileNamedByOutput) {
 TEST(Tool, SaysAFewDiagnosticsOfEachKind) {
   std::string file = "newmtl m\n";
   for (int i = 0; i < 8; ++i) file += "Tf 1 1 1\n";
-  file += "Pr 0.5\n";
+  file += "sharpness 60\n";
   const Outcome capped = run("mtl --write -", file);
   std::string said;
   for (int line = 2; line <= 6; ++line)
     said += "ovgc: <stdin>:" + std::to_string(line) +
             ": warning: 'Tf' cannot be held by the material, skipped\n";
-  said += "ovgc: <stdin>:10: warning: 'Pr' cannot be held by the material, skipped\n";
+  said += "ovgc: <stdin>:10: warning: 'sharpness' cannot be held by the material, skipped\n";
   EXPECT_EQ(capped.err, said +
                             "ovgc: <stdin>: 3 more warnings: 'Tf' cannot be held by the "
                             "material, skipped (--verbose shows them all)\n");
@@ -1385,6 +1529,9 @@ TEST(Tool, JsonDocumentsFollowTheirSchema) {
       "mtl --json " + cornell,
       "mtl --json '" + data + "/mtl/sponza.mtl'",
       "mtl --diff --json " + cornell + " '" + data + "/mtl/sponza.mtl'",
+      "mtl --json '" + data + "/mtl/pbr.mtl'",
+      "mtl --diff --json '" + data + "/mtl/pbr.mtl' " + cornell,
+      "mtl --diff --json --rule blender '" + data + "/mtl/pbr.mtl' '" + data + "/mtl/pbr.mtl'",
       "convert --to hls --json rgb 1 0.5 0",
       "convert --to hex --json < '" + data + "/../../examples/palette.txt'",
       "compare --json red -- '#fe0000'",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <ovgcrgbamaterial_i.h>
+#include <ovgcpbrmaterial.h>
 
 #include "command.h"
 
@@ -17,9 +17,11 @@ namespace tool {
 /// pair their k-th occurrence in `a` with the k-th in `b`, "by position". Writes, in `a`'s
 /// order, each pair that differs with each differing field and both its values, then the
 /// materials only in `a` (removed) and only in `b` (added); with `json`, one document
-/// instead (docs/json.md). Numbers and colours count as equal within `tolerance`. UNEQUAL
-/// when anything differs.
-Outcome diff(const std::vector<OvGcRGBAMaterial>& a, const std::vector<OvGcRGBAMaterial>& b,
+/// instead (docs/json.md). Numbers and colours count as equal within `tolerance`. Two
+/// classic materials are compared by the classic fields; a pair with a physically based
+/// material by the physically based fields, the classic one of them through the rule of
+/// models(). UNEQUAL when anything differs.
+Outcome diff(const std::vector<OvGcAnyMaterial>& a, const std::vector<OvGcAnyMaterial>& b,
              const std::string& a_name, const std::string& b_name, double tolerance, bool json);
 
 }  // namespace tool

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include <ovgcnotation.h>
 
@@ -48,55 +49,29 @@ constexpr ColorRow kColors[] = {{"diffuse", &OvGcRGBAMaterial::get_diffuse_color
                                 {"specular", &OvGcRGBAMaterial::get_specular_color_rgba},
                                 {"emissive", &OvGcRGBAMaterial::get_emissive_color_rgba}};
 
-/// "LABEL" padded to the listing's column.
-std::string label(const char* text) {
+/// "LABEL" padded to the listing's column: the classic material's, or the wider one of the
+/// physically based material's names.
+std::string label(const char* text, std::size_t column = 15) {
   std::string line = "  ";
   const std::size_t width = std::string_view(text).size();
-  line.append(text).append(width < 15 ? 15 - width : 1, ' ');
+  line.append(text).append(width < column ? column - width : 1, ' ');
   return line;
 }
+constexpr std::size_t kPbrColumn = 31;
 
-}  // namespace
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::vector<Texture> textures_of(const OvGcRGBAMaterial& m, const std::string& directory,
-                                 const std::vector<std::string>& held) {
-  const struct {
-    const char* map;
-    bool on;
-    const OvString& file;
-  } maps[] = {{"texture", m.is_texture_enabled(), m.get_texture_filename()},
-              {"bump map", m.is_bumpmap_enabled(), m.get_bumpmap_filename()},
-              {"reflection map", m.is_reflectionmap_enabled(), m.get_reflectionmap_filename()}};
-  std::vector<Texture> textures;
-  for (const auto& map : maps) {
-    if (!map.on) continue;
-    const std::string file(map.file.view());
-    if (std::find(held.begin(), held.end(), file) != held.end()) {
-      textures.push_back({map.map, file, file, true, kHeld});
-      continue;
-    }
-    ovgc::texture::Found where = ovgc::texture::find(directory, file);
-    const bool found = where.how != ovgc::texture::How::MISSING && readable_file(where.path);
-    textures.push_back(
-        {map.map, file, std::move(where.path), found, found ? how_found(where.how) : ""});
+const char* alpha_mode_name(OvGcPBRMaterial::alpha_mode_type mode) {
+  switch (mode) {
+    case OvGcPBRMaterial::MASK:
+      return "MASK";
+    case OvGcPBRMaterial::BLEND:
+      return "BLEND";
+    default:
+      return "OPAQUE";
   }
-  return textures;
 }
 
-std::string hex_of(const OvGcColor& color) {
-  const std::string hex = OvGc_format_color(color, OvGcNotation::HEX);
-  return hex.substr(0, hex.find(' '));
-}
-
-bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& directory,
-                   const std::vector<std::string>& held) {
-  const std::string_view name = m.get_name().view();
-  std::string block = "material " + std::to_string(index) + " '" + escaped(name) + "'\n";
+/// The classic material's lines between its name and its maps.
+void classic_lines(const OvGcRGBAMaterial& m, std::string& block) {
   for (const ColorRow& row : kColors) {
     const OvGcRGBAColor& c = (m.*row.get)();
     block.append(label(row.label)).append(hex_of(c)).append(" ");
@@ -107,10 +82,141 @@ bool list_material(const OvGcRGBAMaterial& m, long index, const std::string& dir
   block.append(label("shininess")).append(readable(m.get_shininess()));
   block.append("  transparency ").append(readable(m.get_transparency()));
   block.append("  refraction ").append(readable(m.get_refraction())).append("\n");
-  for (const Texture& t : textures_of(m, directory, held)) {
-    block.append(label(t.map)).append(escaped(t.file));
-    if (t.map == std::string_view("bump map"))
-      block.append("  (intensity ").append(readable(m.get_bump_intensity())).append(")");
+}
+
+/// The physically based material's lines between its name and its textures: each factor
+/// of the core material and of the extensions that are on (the alpha cutoff where the alpha
+/// mode is MASK), the alpha mode and the extensions.
+void pbr_lines(const OvGcPBRMaterial& m, std::string& block) {
+  using P = OvGcPBRMaterial;
+  for (const P::Factor* f = P::factors(); *f != P::FACTOR_COUNT; ++f) {
+    const P::FactorInfo& info = P::factor_info(*f);
+    if (info.extension >= 0 && !m.has_extension(static_cast<P::Extension>(info.extension)))
+      continue;
+    if (*f == P::ALPHA_CUTOFF && m.get_alpha_mode() != P::MASK) continue;
+    block.append(label(info.name, kPbrColumn));
+    if (info.components > 1) block.append(hex_of(m, *f)).append(" ");
+    for (int k = 0; k < info.components; ++k)
+      block.append(info.components > 1 ? " " : "").append(readable(m.get(*f + k)));
+    block += '\n';
+  }
+  block.append(label("alpha mode", kPbrColumn)).append(alpha_mode_name(m.get_alpha_mode()));
+  if (m.is_double_sided()) block.append("  double-sided");
+  block += '\n';
+  std::string extensions;
+  for (std::uint32_t e = 0; e < P::EXTENSION_COUNT; ++e)
+    if (m.has_extension(static_cast<P::Extension>(e)))
+      extensions.append(extensions.empty() ? "" : ", ")
+          .append(P::extension_name(static_cast<P::Extension>(e)));
+  if (!extensions.empty())
+    block.append(label("extensions", kPbrColumn)).append(extensions).append("\n");
+}
+
+/// The scale that a texture's line shows: a bump map's intensity, a physically based
+/// texture's scale or strength away from 1; false for none.
+bool texture_scale(const OvGcAnyMaterial& any, const Texture& t, const char*& key, double& value) {
+  if (const OvGcPBRMaterial* m = any.pbr()) {
+    for (std::uint32_t i = 0; i < OvGcPBRMaterial::TEXTURE_COUNT; ++i) {
+      const auto texture = static_cast<OvGcPBRMaterial::Texture>(i);
+      const OvGcPBRMaterial::TextureInfo& info = OvGcPBRMaterial::texture_info(texture);
+      if (info.name != std::string_view(t.map) || !info.scale) continue;
+      key = info.scale;
+      value = m->texture(texture).scale;
+      return !(value == 1.0);
+    }
+    return false;
+  }
+  key = "intensity";
+  value = any.classic()->get_bump_intensity();
+  return t.map == std::string_view("bump map");
+}
+
+}  // namespace
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return path == "-" || slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::vector<Texture> textures_of(const OvGcAnyMaterial& any, const std::string& directory,
+                                 const std::vector<std::string>& held) {
+  struct Map {
+    const char* map;
+    std::string file;
+  };
+  std::vector<Map> maps;
+  if (const OvGcPBRMaterial* p = any.pbr()) {
+    for (std::uint32_t t = 0; t < OvGcPBRMaterial::TEXTURE_COUNT; ++t) {
+      const OvGcTextureRef& texture = p->texture(static_cast<OvGcPBRMaterial::Texture>(t));
+      if (!texture.empty()) maps.push_back({OvGcPBRMaterial::texture_info(t).name, texture.uri});
+    }
+  } else {
+    const OvGcRGBAMaterial& m = *any.classic();
+    const struct {
+      const char* map;
+      bool on;
+      const OvString& file;
+    } classic[] = {
+        {"texture", m.is_texture_enabled(), m.get_texture_filename()},
+        {"bump map", m.is_bumpmap_enabled(), m.get_bumpmap_filename()},
+        {"reflection map", m.is_reflectionmap_enabled(), m.get_reflectionmap_filename()}};
+    for (const auto& map : classic)
+      if (map.on) maps.push_back({map.map, std::string(map.file.view())});
+  }
+  std::vector<Texture> textures;
+  for (Map& map : maps) {
+    if (std::find(held.begin(), held.end(), map.file) != held.end()) {
+      textures.push_back({map.map, map.file, map.file, true, kHeld});
+      continue;
+    }
+    ovgc::texture::Found where = ovgc::texture::find(directory, map.file);
+    const bool found = where.how != ovgc::texture::How::MISSING && readable_file(where.path);
+    textures.push_back({map.map, std::move(map.file), std::move(where.path), found,
+                        found ? how_found(where.how) : ""});
+  }
+  return textures;
+}
+
+std::string hex_of(const OvGcColorValue& linear) {
+  return OvGc_format_value(OvGc_to_space(linear, OvGcSpace::SRGB), OvGcNotation::HEX);
+}
+
+std::string hex_of(const OvGcColor& color) { return hex_of(OvGc_material_color(color)); }
+
+std::string hex_of(const OvGcPBRMaterial& m, std::uint32_t f) {
+  const bool alpha = OvGcPBRMaterial::factor_info(f).components > 3;
+  return hex_of(OvGcColorValue{
+      OvGcSpace::SRGB_LINEAR, {m.get(f), m.get(f + 1), m.get(f + 2)}, alpha ? m.get(f + 3) : 1.0});
+}
+
+Models& models() {
+  static Models chosen;
+  return chosen;
+}
+
+GltfJson& gltf_json() {
+  static GltfJson make = nullptr;
+  return make;
+}
+
+bool list_material(const OvGcAnyMaterial& any, long index, const std::string& directory,
+                   const std::vector<std::string>& held) {
+  const std::string_view name = any.get().get_name().view();
+  std::string block = "material " + std::to_string(index) + " '" + escaped(name) + "'";
+  if (const OvGcPBRMaterial* p = any.pbr()) {
+    block.append(" (physically based)\n");
+    pbr_lines(*p, block);
+  } else {
+    block += '\n';
+    classic_lines(*any.classic(), block);
+  }
+  const std::size_t column = any.pbr() ? kPbrColumn : 15;
+  for (const Texture& t : textures_of(any, directory, held)) {
+    block.append(label(t.map, column)).append(escaped(t.file));
+    const char* key = nullptr;
+    double scale = 0;
+    if (texture_scale(any, t, key, scale))
+      block.append("  (").append(key).append(" ").append(readable(scale)).append(")");
     if (t.how == kHeld)
       block.append("  ").append(kHeld);
     else if (!t.found)
@@ -130,9 +236,14 @@ void json_color(Json& json, const OvGcRGBAColor& c) {
   json.end().end();
 }
 
-void json_material(Json& json, const OvGcRGBAMaterial& m, long index, const std::string& directory,
-                   const std::vector<std::string>& held, const std::string& gltf) {
+void json_material(Json& json, const OvGcAnyMaterial& any, long index, const std::string& directory,
+                   const std::vector<std::string>& held) {
+  std::optional<OvGcRGBAMaterial> view;
+  const OvGcRGBAMaterial* classic = any.classic();
+  if (!classic) classic = &view.emplace(any.as_classic(models().rule));
+  const OvGcRGBAMaterial& m = *classic;
   json.object().key("index").integer(index).key("name").text(m.get_name().view());
+  json.key("model").text(any.pbr() ? "physically based" : "classic");
   for (const ColorRow& row : kColors) json_color(json.key(row.label), (m.*row.get)());
   json.key("shininess").number(m.get_shininess());
   json.key("transparency").number(m.get_transparency());
@@ -140,15 +251,18 @@ void json_material(Json& json, const OvGcRGBAMaterial& m, long index, const std:
   json.key("emitting_light").boolean(m.is_emitting_light());
   json.key("fresnel_reflection").boolean(m.is_fresnel_reflection_enabled());
   json.key("textures").array();
-  for (const Texture& t : textures_of(m, directory, held)) {
+  for (const Texture& t : textures_of(any, directory, held)) {
     json.object().key("map").text(t.map).key("file").text(t.file);
-    if (t.map == std::string_view("bump map")) json.key("intensity").number(m.get_bump_intensity());
+    const char* key = nullptr;
+    double scale = 0;
+    if (texture_scale(any, t, key, scale) || (key && any.pbr())) json.key(key).number(scale);
     json.key("path").text(t.path).key("found").boolean(t.found);
     if (t.found) json.key("found_by").text(t.how);
     json.end();
   }
   json.end();
-  if (!gltf.empty()) json.key("gltf").raw(gltf);
+  if (const GltfJson make = gltf_json())
+    json.key("gltf").raw(any.pbr() ? make(any) : make(any.as_pbr(models().rule)));
   json.end();
 }
 

@@ -18,6 +18,12 @@ namespace {
 /// The errors before the first material that make a file no material library.
 constexpr long kErrorsOfANonMtl = 5;
 
+OvGcMtlOptions mtl_options() {
+  return {models().srgb_files ? OvGcMtlColors::SRGB : OvGcMtlColors::LINEAR};
+}
+
+const char* colors_name() { return models().srgb_files ? "srgb" : "linear"; }
+
 }  // namespace
 
 Status status_of(const OvGcDiagnostic& diagnostic) {
@@ -56,7 +62,7 @@ void Diagnostics::finish() const {
               " (--verbose shows them all)");
 }
 
-Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
+Outcome read_mtl_each(const std::string& path, const OvGcMtlAnySink& take) {
   std::ifstream file;
   if (path != "-") {
     file.open(path, std::ios::binary);
@@ -69,7 +75,7 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
   Diagnostics said(source);
   const bool whole = OvGcMtl_read_each(
       path == "-" ? std::cin : file,
-      [&](const OvGcRGBAMaterial& m) {
+      [&](const OvGcAnyMaterial& m) {
         ++materials;
         if (!refused) take(m);
       },
@@ -81,7 +87,8 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
           refused = true;
         said.say(d, source + ":" + std::to_string(d.line) + ": " +
                         (d.kind == OvGcMtlDiagnostic::ERROR ? "error: " : "warning: ") + d.message);
-      });
+      },
+      mtl_options());
   said.finish();
   if (refused)
     return bad_input("'" + source + "' is not a material library (" +
@@ -91,10 +98,10 @@ Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take) {
   return {whole ? worst : IO_FAILURE, {}};
 }
 
-Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+Outcome read_mtl(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                  std::size_t most) {
   std::size_t seen = 0;
-  Outcome read = read_mtl_each(path, [&](const OvGcRGBAMaterial& m) {
+  Outcome read = read_mtl_each(path, [&](const OvGcAnyMaterial& m) {
     if (++seen <= most) materials.push_back(m);
   });
   if (read.status == IO_FAILURE || seen <= most) return read;
@@ -107,7 +114,7 @@ namespace {
 
 /// True when a read leaves nothing to compare: it could not finish, was refused, or failed
 /// with no material read (a file the importer failed on). A malformed line leaves the rest.
-bool unusable(const Outcome& read, const std::vector<OvGcRGBAMaterial>& materials) {
+bool unusable(const Outcome& read, const std::vector<OvGcAnyMaterial>& materials) {
   return read.status == IO_FAILURE || read.status == OUT_OF_MEMORY || !read.message.empty() ||
          (read.failed() && materials.empty());
 }
@@ -124,7 +131,7 @@ Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader re
     return bad_input(std::string(command) + " --diff reads standard input for one file only");
   if (parsed.has("--dump") || parsed.has("--mtl") || parsed.has("--write"))
     return bad_input("--diff shows differences; give it no --dump, --mtl or --write");
-  std::vector<OvGcRGBAMaterial> a, b;
+  std::vector<OvGcAnyMaterial> a, b;
   Outcome read_a = read(files[0], a, limits);
   if (unusable(read_a, a)) return read_a;
   Outcome read_b = read(files[1], b, limits);
@@ -133,6 +140,26 @@ Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader re
   Outcome differ = diff(a, b, files[0], files[1], tolerance, parsed.has("--json"));
   if (differ.status == IO_FAILURE) return differ;
   return {std::max({differ.status, read_a.status, read_b.status}), {}};
+}
+
+Outcome parse_models(const Arguments& parsed) {
+  if (const std::string* name = parsed.value("--rule")) {
+    const OvGcPBRRule* rule = OvGc_pbr_rule(name->c_str());
+    if (!rule || name->empty()) {
+      std::string known;
+      for (const OvGcPBRRule* const* r = OvGc_pbr_rules(); *r; ++r)
+        known.append(known.empty() ? "" : ", ").append((*r)->name);
+      return bad_input("--rule: '" + *name + "' is not a rule (expected one of " + known + ")");
+    }
+    models().rule = rule;
+  }
+  if (const std::string* colors = parsed.value("--mtl-colors")) {
+    if (*colors != "linear" && *colors != "srgb")
+      return bad_input("--mtl-colors: '" + *colors +
+                       "' is not an encoding (expected linear or srgb)");
+    models().srgb_files = *colors == "srgb";
+  }
+  return {};
 }
 
 Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, int& level) {
@@ -148,8 +175,14 @@ Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, in
 Shower::Shower(Show show, int level, const std::string& path, std::vector<std::string> held)
     : show_(show), level_(level), directory_(directory_of(path)), held_(std::move(held)) {
   if (show != Show::JSON) return;
+  // The glTF objects come from the asset library, through the module of the commands
+  // that need it.
+  for (const Command* entry : commands())
+    if (entry->in_module && std::string_view(entry->name) == "materials") loaded(*entry);
   json_.emplace(std::cout);
-  json_->object().key("file").text(path).key("materials").array();
+  json_->object().key("file").text(path);
+  json_->key("mtl_colors").text(colors_name()).key("rule").text(models().rule->name);
+  json_->key("materials").array();
 }
 
 bool Shower::finish() {
@@ -157,24 +190,27 @@ bool Shower::finish() {
   return static_cast<bool>(std::cout);
 }
 
-bool Shower::show(const OvGcRGBAMaterial& m, const std::string& gltf) {
+bool Shower::show(const OvGcAnyMaterial& m) {
   const long index = index_++;
   switch (show_) {
     case Show::LISTING:
       return list_material(m, index, directory_, held_);
     case Show::DUMP: {
       OvJournal journal(std::cout);
-      m.debug(journal, static_cast<OvDebug>(level_), false, 0);
+      m.get().debug(journal, static_cast<OvDebug>(level_), false, 0);
       break;
     }
     case Show::MTL:
-      OvGcMtl_write(std::cout, m,
-                    [](const OvGcMtlDiagnostic& d) { warn("warning: " + d.message); });
+      if (!started_) std::cout << "# colours: " << colors_name() << " (ovgc --mtl-colors)\n";
+      OvGcMtl_write(
+          std::cout, m, [](const OvGcMtlDiagnostic& d) { warn("warning: " + d.message); },
+          mtl_options());
       break;
     case Show::JSON:
-      json_material(*json_, m, index, directory_, held_, gltf);
+      json_material(*json_, m, index, directory_, held_);
       break;
   }
+  started_ = true;
   return static_cast<bool>(std::cout);
 }
 

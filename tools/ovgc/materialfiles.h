@@ -56,16 +56,31 @@ class Diagnostics {
 };
 
 /// Reads the MTL file `path` (standard input for "-"), saying each diagnostic with its line,
-/// and gives each material to `take` as it is read. BAD_INPUT when a line was malformed;
-/// an I/O failure when the file cannot be read to its end. A file with a few errors before
-/// its first material is not a material library: it is refused, with a hint naming the
-/// materials command, and nothing more of it is said or taken.
-Outcome read_mtl_each(const std::string& path, const OvGcMtlSink& take);
+/// and gives each material, of either model, to `take` as it is read, its colours decoded
+/// as models() says. BAD_INPUT when a line was malformed; an I/O failure when the file
+/// cannot be read to its end. A file with a few errors before its first material is not a
+/// material library: it is refused, with a hint naming the materials command, and nothing
+/// more of it is said or taken.
+Outcome read_mtl_each(const std::string& path, const OvGcMtlAnySink& take);
 
 /// The materials of an MTL file, as read_mtl_each reads them. With `most`, keeps no more
 /// than that many and fails beyond it: what a sheet can hold.
-Outcome read_mtl(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+Outcome read_mtl(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                  std::size_t most = std::numeric_limits<std::size_t>::max());
+
+/// The options of the commands that read materials: --rule NAME and --mtl-colors, set
+/// into models(); an unknown rule is refused with the list of rules.
+Outcome parse_models(const Arguments& parsed);
+
+/// The paragraph of a command's help that says what --rule and --mtl-colors do.
+#define OVGC_TOOL_MODELS_HELP                                                                 \
+  "--rule NAME chooses the conversion between the classic and the physically based model\n"   \
+  "wherever a material is shown or written as the other: default, blender (Blender's OBJ\n"   \
+  "importer and exporter) or three (three.js's loaders and exporter); docs/assets.md gives\n" \
+  "their formulas. --mtl-colors linear|srgb says how the colours of material files are\n"     \
+  "encoded: linear by default, as a material holds them; srgb for the files of tools that\n"  \
+  "write sRGB values, decoded on reading and encoded on writing. A written material file\n"   \
+  "and the JSON say which.\n"
 
 #ifdef OVGC_HAVE_ASSETS
 /// The materials of an asset file, read by the isolated importer with `options`, and the
@@ -84,14 +99,14 @@ struct AssetOptions {
   bool all_materials = false;
 };
 struct AssetContents {
-  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAnyMaterial> materials;
 };
 #endif
 
 /// The materials of `path`: a .mtl file (by its extension, in any case) or standard input
 /// through the material reader, keeping no more than `most`; any other asset through the
 /// importer within `limits`, where it was built.
-Outcome read_materials(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+Outcome read_materials(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                        std::size_t most = std::numeric_limits<std::size_t>::max(),
                        const ImportLimits& limits = {});
 /// As above, with the images an asset holds, read with `options`.
@@ -104,8 +119,7 @@ Outcome refuse_input_as_output(const char* option, const std::string& out,
                                const std::vector<std::pair<std::string, std::string>>& inputs);
 
 /// Reads the materials of one file for a diff.
-using MaterialReader = Outcome (*)(const std::string& path,
-                                   std::vector<OvGcRGBAMaterial>& materials,
+using MaterialReader = Outcome (*)(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                                    const ImportLimits& limits);
 
 /// The --diff of a command: reads the two files with `read` and shows their differences,
@@ -118,15 +132,15 @@ Outcome run_diff(const Arguments& parsed, const char* command, MaterialReader re
 Outcome parse_show(const Arguments& parsed, const char* mtl_flag, Show& show, int& level);
 
 /// Shows the materials of one file, one at a time: a listing block, a journal dump at a
-/// level, MTL statements, or the objects of one JSON document, which finish() ends.
+/// level, MTL statements (after a comment line that says how their colours are encoded),
+/// or the objects of one JSON document, which finish() ends.
 class Shower {
  public:
   /// For the materials of the file at `path`, which holds the images named `held`.
   Shower(Show show, int level, const std::string& path, std::vector<std::string> held = {});
 
-  /// False when standard output has failed. `gltf`, where not empty, is the material's
-  /// glTF object's JSON text, for the JSON document.
-  bool show(const OvGcRGBAMaterial& material, const std::string& gltf = {});
+  /// False when standard output has failed.
+  bool show(const OvGcAnyMaterial& material);
   /// False when standard output has failed.
   bool finish();
 
@@ -137,6 +151,7 @@ class Shower {
   std::vector<std::string> held_;
   long index_ = 0;
   std::optional<Json> json_;
+  bool started_ = false;  // something was shown
 };
 
 }  // namespace tool

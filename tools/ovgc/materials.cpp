@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@ namespace {
 
 const char kUsage[] =
     "usage: ovgc materials [--dump N | --json | --mtl] [--all] [--extract DIR] [-o OUT]\n"
-    "                      [LIMITS] FILE\n"
-    "       ovgc materials --gltf OUT.gltf [--all] [--extract DIR] [LIMITS] FILE\n"
-    "       ovgc materials --diff [--tolerance T] [--json] [LIMITS] A B\n"
+    "                      [--rule NAME] [--mtl-colors linear|srgb] [LIMITS] FILE\n"
+    "       ovgc materials --gltf OUT.gltf [--all] [--extract DIR] [--rule NAME] [LIMITS] FILE\n"
+    "       ovgc materials --diff [--tolerance T] [--json] [--rule NAME] [LIMITS] A B\n"
     "\n"
     "Reads the materials of a 3D asset file of any format Assimp reads (glTF 2.0, FBX,\n"
     "COLLADA, 3DS, OBJ, PLY, Blender, ...) or of a Wavefront .mtl file, and lists each one as\n"
@@ -43,6 +44,7 @@ const char kUsage[] =
     "What was approximated or left out is said on standard error.\n"
     "Exit status: 1 when the files differ, 2 when a file is not one Assimp reads or the\n"
     "importer failed on it, 3 when it cannot be read, 4 when memory ran out.\n"
+    "\n" OVGC_TOOL_MODELS_HELP
     "\n"
     "example: ovgc materials scene.gltf\n"
     "         ovgc materials --mtl scene.gltf -o scene.mtl\n"
@@ -57,7 +59,9 @@ const Option kOptions[] = {{"--dump", true, "--level"},
                            {"--import-megabytes", true},
                            {"--all", false},
                            {"--extract", true},
-                           {"--gltf", true}};
+                           {"--gltf", true},
+                           {"--rule", true},
+                           {"--mtl-colors", true}};
 
 Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   if (const std::string* given = parsed.value("--import-seconds")) {
@@ -73,7 +77,7 @@ Outcome parse_limits(const Arguments& parsed, OvGcImportLimits& limits) {
   return refused;
 }
 
-Outcome read_any(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+Outcome read_any(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                  const ImportLimits& limits) {
   return read_materials(path, materials, std::numeric_limits<std::size_t>::max(), limits);
 }
@@ -89,10 +93,31 @@ Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
       inputs.emplace_back(texture.path, "a texture of the file read");
   if (Outcome refused = refuse_input_as_output("--gltf", out, inputs); refused.failed())
     return refused;
+  // A classic material by the rule asked for, its textures named from where the document
+  // is written.
+  const std::vector<std::string> held = held_names(asset);
+  const std::filesystem::path from = std::filesystem::absolute(directory.empty() ? "." : directory);
+  const std::filesystem::path to =
+      std::filesystem::absolute(directory_of(out).empty() ? "." : directory_of(out));
+  std::vector<OvGcAnyMaterial> pbr;
+  pbr.reserve(asset.materials.size());
+  for (const OvGcAnyMaterial& m : asset.materials) {
+    OvGcPBRMaterial& written = *pbr.emplace_back(m.as_pbr(models().rule)).pbr();
+    for (std::uint32_t t = 0; t < OvGcPBRMaterial::TEXTURE_COUNT; ++t) {
+      const auto which = static_cast<OvGcPBRMaterial::Texture>(t);
+      OvGcTextureRef ref = written.texture(which);
+      const std::filesystem::path uri(ref.uri);
+      if (ref.empty() || uri.is_absolute() || ref.uri.find(':') != std::string::npos ||
+          std::find(held.begin(), held.end(), ref.uri) != held.end())
+        continue;
+      ref.uri = (from / uri).lexically_normal().lexically_relative(to).generic_string();
+      written.set_texture(which, ref);
+    }
+  }
   Status worst = DONE;
   Diagnostics said(file);
   const bool written =
-      OvGcGltf_write_file(out, asset.materials, asset.images, [&](const OvGcAssetDiagnostic& d) {
+      OvGcGltf_write_file(out, pbr, asset.images, [&](const OvGcAssetDiagnostic& d) {
         const bool error = d.kind == OvGcAssetDiagnostic::ERROR;
         said.say(d, (d.material >= 0 ? material_place(file, d.material, d.name) : out) +
                         (error ? ": error: " : ": warning: ") + d.message);
@@ -103,6 +128,7 @@ Outcome write_gltf(const OvGcAssetContents& asset, const std::string& file,
 }
 
 Outcome run(const Arguments& parsed) {
+  if (Outcome refused = parse_models(parsed); refused.failed()) return refused;
   OvGcImportLimits limits;
   if (Outcome refused = parse_limits(parsed, limits); refused.failed()) return refused;
   const std::string* extract = parsed.value("--extract");
@@ -135,9 +161,8 @@ Outcome run(const Arguments& parsed) {
     return written.failed() ? written : read;
   }
   Shower shower(show, level, file, held_names(asset));
-  for (const OvGcAnyMaterial& m : asset.materials)
-    if (!shower.show(m.as_classic(), show == Show::JSON ? OvGcGltf_material_json(m) : ""))
-      return output_failure();
+  for (const auto& m : asset.materials)
+    if (!shower.show(m)) return output_failure();
   return shower.finish() ? read : output_failure();
 }
 

@@ -5,6 +5,15 @@
 
 #include "command.h"
 
+// The asset library's maker of a material's glTF object, which the JSON listing of every
+// command takes from the module (listing.h).
+#if defined(OVGC_HAVE_ASSETS) && __has_include(<ovgcgltf.h>)
+#include <ovgcgltf.h>
+
+#include "listing.h"
+#define OVGC_MODULE_GLTF_JSON
+#endif
+
 namespace tool {
 
 #ifdef OVGC_HAVE_ASSETS
@@ -19,6 +28,9 @@ extern const Command kPreview, kSwatch;
 /// The module's command called `name`; null where it holds none.
 extern "C" __attribute__((visibility("default"))) const tool::Command* ovgc_module_command(
     const char* name) {
+#ifdef OVGC_MODULE_GLTF_JSON
+  tool::gltf_json() = OvGcGltf_material_json;
+#endif
   static const tool::Command* const held[] = {
 #ifdef OVGC_HAVE_ASSETS
       &tool::kMaterials,

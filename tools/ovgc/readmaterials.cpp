@@ -5,16 +5,30 @@
 
 #include <utility>
 
+#include "listing.h"
 #include "ovgctext.h"
 
 namespace tool {
 
-Outcome read_materials(const std::string& path, std::vector<OvGcRGBAMaterial>& materials,
+namespace {
+
+/// Keeps a material in the asset's list, whose materials are of either model or, in an
+/// asset library that reads only classic ones, their classic views.
+[[maybe_unused]] void keep(std::vector<OvGcAnyMaterial>& into, OvGcAnyMaterial& m) {
+  into.push_back(std::move(m));
+}
+[[maybe_unused]] void keep(std::vector<OvGcRGBAMaterial>& into, const OvGcAnyMaterial& m) {
+  into.push_back(m.as_classic(models().rule));
+}
+
+}  // namespace
+
+Outcome read_materials(const std::string& path, std::vector<OvGcAnyMaterial>& materials,
                        std::size_t most, const ImportLimits& limits) {
   AssetContents asset;
   Outcome read = read_materials(path, asset, most, limits, {});
   materials.clear();
-  for (const OvGcAnyMaterial& m : asset.materials) materials.push_back(m.as_classic());
+  for (auto& m : asset.materials) materials.emplace_back(std::move(m));
   return read;
 }
 
@@ -22,11 +36,11 @@ Outcome read_materials(const std::string& path, AssetContents& asset, std::size_
                        [[maybe_unused]] const ImportLimits& limits,
                        [[maybe_unused]] const AssetOptions& options) {
   if (path == "-" || ovgc::text::same_letters(ovgc::text::extension(path), "mtl")) {
-    std::vector<OvGcRGBAMaterial> classic;
-    Outcome read = read_mtl(path, classic, most);
+    std::vector<OvGcAnyMaterial> read;
+    Outcome outcome = read_mtl(path, read, most);
     asset.materials.clear();
-    for (OvGcRGBAMaterial& m : classic) asset.materials.emplace_back(std::move(m));
-    return read;
+    for (OvGcAnyMaterial& m : read) keep(asset.materials, m);
+    return outcome;
   }
 #ifdef OVGC_HAVE_ASSETS
   return read_asset(path, asset, limits, options);
