@@ -43,35 +43,36 @@ void report(const Diagnostics& diagnostics, const std::string& path) {
   warn(diagnostics, path);
 }
 
-py::object to_python(const OvGcRGBAMaterial& material) { return py::cast(material); }
-
-#ifdef OVGC_PYTHON_ASSETS
-/// A material of either model as an object of its class.
-py::object to_python(const OvGcAnyMaterial& material) {
-  if (const OvGcPBRMaterial* pbr = material.pbr()) return py::cast(*pbr);
-  return py::cast(*material.classic());
-}
-#endif
-
-/// The materials as Python objects, after the diagnostics were warned of or the failure
-/// raised.
-template <class Material>
-py::list finished(const std::vector<Material>& materials, const Diagnostics& diagnostics,
+/// The materials as objects of their classes, after the diagnostics were warned of or the
+/// failure raised.
+py::list finished(const std::vector<OvGcAnyMaterial>& materials, const Diagnostics& diagnostics,
                   const std::string& path) {
   report(diagnostics, path);
   py::list out;
-  for (const Material& material : materials) out.append(to_python(material));
+  for (const OvGcAnyMaterial& material : materials)
+    out.append(material.pbr() ? py::cast(*material.pbr()) : py::cast(*material.classic()));
   return out;
 }
 
-py::list read_mtl(const std::string& path) {
+OvGcMtlOptions mtl_options(const std::string& colors) {
+  OvGcMtlOptions options;
+  if (colors == "srgb")
+    options.colors = OvGcMtlColors::SRGB;
+  else if (colors != "linear")
+    throw py::value_error("colors are 'linear' or 'srgb', not '" + colors + "'");
+  return options;
+}
+
+py::list read_mtl(const std::string& path, const std::string& colors) {
+  const OvGcMtlOptions options = mtl_options(colors);
   std::ifstream in(path, std::ios::binary);
   if (!in) raise_os_error(path);
-  std::vector<OvGcRGBAMaterial> materials;
+  std::vector<OvGcAnyMaterial> materials;
   Diagnostics diagnostics;
   {
     py::gil_scoped_release unlocked;
-    materials = OvGcMtl_read(in, [&](const OvGcDiagnostic& d) { diagnostics.push_back(d); });
+    materials = OvGcMtl_read_any(
+        in, [&](const OvGcDiagnostic& d) { diagnostics.push_back(d); }, options);
   }
   return finished(materials, diagnostics, path);
 }
@@ -86,7 +87,7 @@ bool is_mtl(const std::string& path) {
 
 py::list read_materials(const std::string& path, bool isolated, bool all_materials,
                         double import_seconds, unsigned long import_megabytes) {
-  if (is_mtl(path)) return read_mtl(path);
+  if (is_mtl(path)) return read_mtl(path, "linear");
 #ifdef OVGC_PYTHON_ASSETS
   OvGcAssetContents asset;
   Diagnostics diagnostics;
@@ -113,17 +114,21 @@ py::list read_materials(const std::string& path, bool isolated, bool all_materia
 #endif
 }
 
-void write_mtl(const std::string& path, const py::iterable& materials) {
-  std::vector<OvGcRGBAMaterial> classic;
-  for (const py::handle m : materials) classic.push_back(classic_of(m));
+void write_mtl(const std::string& path, const py::iterable& materials, const std::string& colors) {
+  const OvGcMtlOptions options = mtl_options(colors);
+  std::vector<OvGcAnyMaterial> held;
+  for (const py::handle m : materials) held.push_back(any_of(m));
   Diagnostics diagnostics;
   std::ostringstream text;
-  for (std::size_t i = 0; i < classic.size(); ++i)
-    OvGcMtl_write(text, classic[i], [&](const OvGcDiagnostic& d) {
-      diagnostics.push_back(d);
-      diagnostics.back().material = static_cast<long>(i);
-      diagnostics.back().name = std::string(classic[i].get_name().view());
-    });
+  for (std::size_t i = 0; i < held.size(); ++i)
+    OvGcMtl_write(
+        text, held[i],
+        [&](const OvGcDiagnostic& d) {
+          diagnostics.push_back(d);
+          diagnostics.back().material = static_cast<long>(i);
+          diagnostics.back().name = std::string(held[i].get().get_name().view());
+        },
+        options);
   const std::string bytes = text.str();
   file::Replacement out;
   if (!out.open(path)) raise_os_error(path);
@@ -140,13 +145,7 @@ void write_mtl(const std::string& path, const py::iterable& materials) {
 #ifdef OVGC_PYTHON_ASSETS
 void write_gltf(const std::string& path, const py::iterable& materials) {
   std::vector<OvGcAnyMaterial> held;
-  for (const py::handle m : materials) {
-    material_of(m);
-    if (py::isinstance<OvGcPBRMaterial>(m))
-      held.emplace_back(m.cast<const OvGcPBRMaterial&>());
-    else
-      held.emplace_back(m.cast<const OvGcRGBAMaterial&>());
-  }
+  for (const py::handle m : materials) held.push_back(any_of(m));
   Diagnostics diagnostics;
   {
     py::gil_scoped_release unlocked;
@@ -159,8 +158,10 @@ void write_gltf(const std::string& path, const py::iterable& materials) {
 }  // namespace
 
 void bind_files(py::module_& m) {
-  m.def("read_mtl", &read_mtl, py::arg("path"), guarded(),
-        "The materials of a Wavefront material library, in file order, as Material objects. "
+  m.def("read_mtl", &read_mtl, py::arg("path"), py::arg("colors") = "linear", guarded(),
+        "The materials of a Wavefront material library, in file order: Material objects, "
+        "and PBRMaterial objects for the blocks with physically based statements (Pr, Pm, "
+        "...). The file's colours are linear, or with colors='srgb' sRGB-encoded, decoded. "
         "Statements the material cannot hold are DiagnosticWarning warnings, malformed lines "
         "DiagnosticError warnings (the line is skipped); OSError when the file cannot be "
         "read.");
@@ -184,9 +185,11 @@ void bind_files(py::module_& m) {
         "or roughness map) is left out with a DiagnosticWarning. OSError when it cannot be "
         "written.");
 #endif
-  m.def("write_mtl", &write_mtl, py::arg("path"), py::arg("materials"), guarded(),
-        "Writes the materials (Material, or PBRMaterial by its classic view) as a material "
-        "library. The file is replaced whole or not at all; what the format cannot carry "
+  m.def("write_mtl", &write_mtl, py::arg("path"), py::arg("materials"),
+        py::arg("colors") = "linear", guarded(),
+        "Writes the materials of either model as a material library that read_mtl reads "
+        "back into equal materials, colours linear or with colors='srgb' sRGB-encoded. The file is "
+        "replaced whole or not at all; what the format cannot carry "
         "comes as DiagnosticWarning warnings. OSError when it cannot be written.");
 }
 

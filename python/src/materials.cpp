@@ -564,10 +564,10 @@ const OvGcMaterial& material_of(const py::handle& material) {
   return material.cast<const OvGcMaterial&>();
 }
 
-OvGcRGBAMaterial classic_of(const py::handle& material) {
+OvGcAnyMaterial any_of(const py::handle& material) {
   material_of(material);
-  if (py::isinstance<P>(material)) return OvGcAnyMaterial(material.cast<const P&>()).as_classic();
-  return material.cast<const R&>();
+  if (py::isinstance<P>(material)) return OvGcAnyMaterial(material.cast<const P&>());
+  return OvGcAnyMaterial(material.cast<const R&>());
 }
 
 void bind_materials(py::module_& m) {

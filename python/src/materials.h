@@ -13,8 +13,8 @@ namespace ovgc::python {
 /// The material a Python Material or PBRMaterial holds; TypeError for anything else.
 const OvGcMaterial& material_of(const pybind11::handle& material);
 
-/// A Material as it is, or a PBRMaterial's classic view by the default rule.
-OvGcRGBAMaterial classic_of(const pybind11::handle& material);
+/// A copy of a Material or a PBRMaterial, of its model; TypeError for anything else.
+OvGcAnyMaterial any_of(const pybind11::handle& material);
 
 }  // namespace ovgc::python
 

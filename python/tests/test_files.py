@@ -153,3 +153,28 @@ def test_write_gltf_failures(data, tmp_path, caught):
         ovgc.write_gltf(str(tmp_path / "no" / "a.gltf"), held)
     with pytest.raises(TypeError):
         ovgc.write_gltf(str(tmp_path / "a.gltf"), ["red"])
+
+
+def test_physically_based_blocks_read_and_written_as_such(tmp_path, caught):
+    path = tmp_path / "pbr.mtl"
+    path.write_text("newmtl classic\nKd 0.5 0.5 0.5\nnewmtl metal\nKd 0.8 0.6 0.2\nPm 1\nPr 0.25\n")
+    classic, metal = ovgc.read_mtl(str(path))
+    assert type(classic) is ovgc.Material and type(metal) is ovgc.PBRMaterial
+    assert (metal.metallic_factor, metal.roughness_factor) == (1.0, 0.25)
+    assert metal.base_color_factor[:3] == (0.8, 0.6, 0.2)
+    out = tmp_path / "out.mtl"
+    ovgc.write_mtl(str(out), [classic, metal])
+    assert ovgc.read_mtl(str(out)) == [classic, metal]
+
+
+def test_srgb_encoded_colours_are_decoded_and_encoded(tmp_path):
+    path = tmp_path / "srgb.mtl"
+    path.write_text("newmtl grey\nKd 0.5 0.5 0.5\n")
+    [linear] = ovgc.read_mtl(str(path))
+    [decoded] = ovgc.read_mtl(str(path), colors="srgb")
+    assert linear.diffuse_color.r == 0.5
+    assert decoded.diffuse_color.r == ovgc.Color("srgb", (0.5, 0.5, 0.5)).to("srgb-linear").components[0]
+    ovgc.write_mtl(str(tmp_path / "back.mtl"), [decoded], colors="srgb")
+    assert "Kd 0.5 0.5 0.5" in (tmp_path / "back.mtl").read_text()
+    with pytest.raises(ValueError):
+        ovgc.read_mtl(str(path), colors="gamma")
