@@ -413,6 +413,11 @@ def preview(
     light: float = 1.0,
     ambient: float = 0.2,
     directory: str = "",
+    shading: str = "physical",
+    tone_map: str = "neutral",
+    exposure: float = 0.0,
+    backdrop: str = "auto",
+    environment: Union[str, ArrayLike, None] = None,
 ) -> numpy.ndarray: ...
 @overload
 def swatch(color: BaseColor, width: int = 64, height: Optional[int] = None) -> numpy.ndarray: ...

@@ -47,13 +47,63 @@ OvGcImage image_of(const py::handle& given) {
   return image;
 }
 
+/// The value that `name` stands for among `names`; ValueError listing them for another.
+template <class T, std::size_t N>
+T named(const char* what, const std::string& name, const std::pair<const char*, T> (&names)[N]) {
+  std::string all;
+  for (const auto& n : names) {
+    if (name == n.first) return n.second;
+    all += (all.empty() ? "" : ", ") + std::string(n.first);
+  }
+  throw py::value_error("'" + name + "' is not a " + what + " (expected " + all + ")");
+}
+
+/// The light around a physically shaded sphere: a Radiance HDR file's path, or an
+/// (H, W, 3) array of linear radiance; the studio for None.
+std::shared_ptr<const OvGcEnvironment> environment_of(const py::object& given) {
+  if (given.is_none()) return nullptr;
+  std::shared_ptr<const OvGcEnvironment> made;
+  if (PyUnicode_Check(given.ptr())) {
+    std::string problem;
+    made = OvGcEnvironment::read_hdr(bytes(given), problem);
+    if (!made)
+      raise(OvGcDiagnostic(OvGcDiagnostic::ERROR, 0, problem, OvGcDiagnostic::UNREADABLE),
+            bytes(given));
+    return made;
+  }
+  const auto a = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(given);
+  if (!a || a.ndim() != 3 || a.shape(2) != 3)
+    throw py::value_error("an environment is an .hdr file or an array of shape (height, width, 3)");
+  made = OvGcEnvironment::from_pixels(a.data(), static_cast<int>(a.shape(1)),
+                                      static_cast<int>(a.shape(0)));
+  if (!made) throw py::value_error("an environment's sides are 1 to 16384 pixels");
+  return made;
+}
+
 py::array_t<std::uint8_t> preview(const py::object& material, int size, double light,
-                                  double ambient, const std::string& directory) {
+                                  double ambient, const std::string& directory,
+                                  const std::string& shading, const std::string& tone_map,
+                                  double exposure, const std::string& backdrop,
+                                  const py::object& environment) {
   const OvGcMaterial& m = material_of(material);
   OvGcPreviewScene scene;
   scene.light = light;
   scene.ambient = ambient;
   scene.directory = directory;
+  scene.shading = named(
+      "shading", shading,
+      {std::pair{"physical", OvGcShading::PHYSICAL}, std::pair{"classic", OvGcShading::CLASSIC}});
+  scene.tone_map =
+      named("tone map", tone_map,
+            {std::pair{"neutral", OvGcToneMap::NEUTRAL}, std::pair{"aces", OvGcToneMap::ACES},
+             std::pair{"none", OvGcToneMap::NONE}});
+  scene.exposure = exposure;
+  scene.backdrop =
+      named("backdrop", backdrop,
+            {std::pair{"auto", OvGcBackdrop::AUTO}, std::pair{"checker", OvGcBackdrop::CHECKER},
+             std::pair{"grey", OvGcBackdrop::GREY}, std::pair{"none", OvGcBackdrop::NONE},
+             std::pair{"environment", OvGcBackdrop::ENVIRONMENT}});
+  scene.environment = environment_of(environment);
   OvGcImage image;
   OvGcDiagnostic problem;
   {
@@ -94,11 +144,18 @@ py::array_t<std::uint8_t> swatch(const OvGcColor& color, int width, std::optiona
 
 void bind_pictures(py::module_& m) {
   m.def("preview", &preview, py::arg("material"), py::arg("size") = 256, py::arg("light") = 1.0,
-        py::arg("ambient") = 0.2, py::arg("directory") = "", guarded(),
-        "The material (Material, or PBRMaterial by its classic view) lit on a sphere `size` "
-        "pixels across, as a (size, size, 4) uint8 array of sRGB-encoded RGBA. Textures are "
-        "looked up under `directory`; one that cannot be read is marked in the corner and "
-        "comes as a DiagnosticWarning. ValueError for a size outside 1 to 4096.");
+        py::arg("ambient") = 0.2, py::arg("directory") = "", py::arg("shading") = "physical",
+        py::arg("tone_map") = "neutral", py::arg("exposure") = 0.0, py::arg("backdrop") = "auto",
+        py::arg("environment") = py::none(), guarded(),
+        "The material lit on a sphere `size` pixels across, as a (size, size, 4) uint8 array "
+        "of sRGB-encoded RGBA. 'physical' shading takes a PBRMaterial as it is and a Material "
+        "through the default rule, under `environment` (an .hdr file or an (H, W, 3) array "
+        "of linear radiance; the library's studio for None) and the key light `light`, tone "
+        "mapped ('neutral', 'aces', 'none') after 2**`exposure`; 'classic' shading is the "
+        "classic material's Blinn-Phong with `ambient`. `backdrop`: 'auto', 'checker', "
+        "'grey', 'none' (alpha 0) or 'environment'. Textures are looked up under `directory`; "
+        "one that cannot be read is marked in the corner and comes as a DiagnosticWarning. "
+        "ValueError for a size outside 1 to 4096 or an unknown name.");
   m.def("swatch", &swatch, py::arg("color"), py::arg("width") = 64, py::arg("height") = py::none(),
         guarded(),
         "The colour filled into a (height, width, 4) uint8 array (height = width by "

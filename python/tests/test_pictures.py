@@ -63,3 +63,33 @@ def test_sheet_failures(tmp_path):
         with ovgc.Sheet(str(tmp_path / "kept.png"), 1, 16, 16):
             raise ValueError("the block failed")
     assert not (tmp_path / "kept.png").exists()  # not closed: nothing written
+
+
+def test_shading_and_its_options():
+    metal = ovgc.PBRMaterial(metallic_factor=1.0, roughness_factor=0.2)
+    physical = ovgc.preview(metal, 32)
+    classic = ovgc.preview(metal, 32, shading="classic")
+    assert not np.array_equal(physical, classic)
+    around = ovgc.preview(metal, 32, backdrop="none")
+    assert around[0, 0, 3] == 0 and around[16, 16, 3] == 255
+    bright = ovgc.preview(metal, 32, exposure=2.0, tone_map="aces")
+    assert bright[16, 16, :3].astype(int).sum() >= physical[16, 16, :3].astype(int).sum()
+    red_sky = np.zeros((8, 16, 3), np.float32)
+    red_sky[..., 0] = 1.0
+    lit = ovgc.preview(metal, 32, environment=red_sky, light=0.0)
+    assert lit[16, 16, 0] > lit[16, 16, 1]
+
+
+@pytest.mark.parametrize(
+    "options, error",
+    [
+        ({"shading": "toon"}, ValueError),
+        ({"tone_map": "filmic"}, ValueError),
+        ({"backdrop": "sky"}, ValueError),
+        ({"environment": np.zeros((8, 16, 4), np.float32)}, ValueError),
+        ({"environment": "missing.hdr"}, OSError),
+    ],
+)
+def test_bad_shading_options_raise(options, error):
+    with pytest.raises(error):
+        ovgc.preview(ovgc.PBRMaterial(), 16, **options)
