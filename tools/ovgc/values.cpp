@@ -6,6 +6,7 @@
 #include "json.h"
 #include "notation.h"
 #include "output.h"
+#include "ovgcvaluenames.h"
 #include "palette.h"
 
 namespace tool {
@@ -150,11 +151,9 @@ void write_value(const OvGcColorValue& value, const ValueTarget& target, OvGcGam
 Outcome parse_gamut(const Arguments& parsed, OvGcGamut& method) {
   const std::string* given = parsed.value("--gamut");
   if (!given) return {};
-  if (*given == "css" || *given == "clip") {
-    method = *given == "css" ? OvGcGamut::CSS : OvGcGamut::CLIP;
-    return {};
-  }
-  return bad_input("--gamut: '" + *given + "' is not a gamut mapping (expected css or clip)");
+  if (ovgc::names::gamut_named(*given, method)) return {};
+  return bad_input("--gamut: '" + *given + "' is not a gamut mapping (expected " +
+                   ovgc::names::kGamutNames + ")");
 }
 
 Outcome parse_space(const Arguments& parsed, const char* name, OvGcSpace& space) {
@@ -165,23 +164,10 @@ Outcome parse_space(const Arguments& parsed, const char* name, OvGcSpace& space)
 }
 
 Outcome parse_metric(const Arguments& parsed, const char* name, OvGcDeltaE& metric) {
-  static constexpr struct {
-    const char* name;
-    OvGcDeltaE metric;
-  } kMetrics[] = {{"76", OvGcDeltaE::E76},
-                  {"94", OvGcDeltaE::E94},
-                  {"cmc", OvGcDeltaE::CMC},
-                  {"2000", OvGcDeltaE::E2000},
-                  {"ok", OvGcDeltaE::OK}};
   const std::string* given = parsed.value(name);
-  if (!given) return {};
-  for (const auto& m : kMetrics)
-    if (*given == m.name) {
-      metric = m.metric;
-      return {};
-    }
-  return bad_input(std::string(name) + ": '" + *given +
-                   "' is not a colour difference (expected 76, 94, cmc, 2000 or ok)");
+  if (!given || ovgc::names::metric_named(*given, metric)) return {};
+  return bad_input(std::string(name) + ": '" + *given + "' is not a colour difference (expected " +
+                   ovgc::names::kMetricNames + ")");
 }
 
 Outcome read_pair(const Arguments& parsed, OvGcColorValue& a, OvGcColorValue& b) {
