@@ -60,6 +60,18 @@ const Json* member(const Json& object, const char* key) {
   return found == object.end() ? nullptr : &*found;
 }
 
+/// Calls `f(factor, info, components)` for each factor of the physically based material, a
+/// colour once, in the table's order.
+template <class F>
+void each_factor(F&& f) {
+  for (std::uint32_t at = 0; at < Pbr::FACTOR_COUNT;) {
+    const Pbr::FactorInfo& info = Pbr::factor_info(static_cast<Pbr::Factor>(at));
+    const std::uint32_t n = info.components > 0 ? static_cast<std::uint32_t>(info.components) : 1;
+    f(at, info, n);
+    at += n;
+  }
+}
+
 constexpr const char* kAlphaModes[] = {"OPAQUE", "MASK", "BLEND"};
 
 Json texture_json(const OvGcTextureRef& t, const std::string& uri) {
@@ -124,19 +136,12 @@ Json pbr_json(const Pbr& m, std::string (*rename)(const std::string&, const void
       extensions.push_back(Pbr::extension_name(static_cast<Pbr::Extension>(e)));
   json["extensions"] = extensions;
   Json factors = Json::object();
-  for (std::uint32_t f = 0; f < Pbr::FACTOR_COUNT;) {
-    const Pbr::FactorInfo& info = Pbr::factor_info(static_cast<Pbr::Factor>(f));
-    const int n = info.components > 0 ? info.components : 1;
-    if (n == 1) {
-      factors[info.name] = number(m.get(f));
-    } else {
-      Json components = Json::array();
-      for (int k = 0; k < n; ++k)
-        components.push_back(number(m.get(f + static_cast<std::uint32_t>(k))));
-      factors[info.name] = components;
-    }
-    f += static_cast<std::uint32_t>(n);
-  }
+  each_factor([&](std::uint32_t f, const Pbr::FactorInfo& info, std::uint32_t n) {
+    if (n == 1) return void(factors[info.name] = number(m.get(f)));
+    Json components = Json::array();
+    for (std::uint32_t k = 0; k < n; ++k) components.push_back(number(m.get(f + k)));
+    factors[info.name] = components;
+  });
   json["factors"] = factors;
   Json textures = Json::object();
   for (std::uint32_t t = 0; t < Pbr::TEXTURE_COUNT; ++t) {
@@ -176,23 +181,18 @@ bool pbr_from_json(const Json& json, Pbr& m) {
       }
     if (!known) return false;
   }
-  for (std::uint32_t f = 0; f < Pbr::FACTOR_COUNT;) {
-    const Pbr::FactorInfo& info = Pbr::factor_info(static_cast<Pbr::Factor>(f));
-    const int n = info.components > 0 ? info.components : 1;
+  bool read = true;
+  each_factor([&](std::uint32_t f, const Pbr::FactorInfo& info, std::uint32_t n) {
     const Json* value = member(*factors, info.name);
-    if (!value) return false;
-    for (int k = 0; k < n; ++k) {
+    if (!read || !value || (n > 1 && (!value->is_array() || value->size() != n)))
+      return void(read = false);
+    for (std::uint32_t k = 0; k < n && read; ++k) {
       double v = 0;
-      if (!read_number(n == 1 ? *value
-                       : value->is_array() && value->size() == std::size_t(n)
-                           ? (*value)[static_cast<std::size_t>(k)]
-                           : Json("bad"),
-                       v))
-        return false;
-      m.set(f + static_cast<std::uint32_t>(k), v);
+      read = read_number(n == 1 ? *value : (*value)[k], v);
+      m.set(f + k, v);
     }
-    f += static_cast<std::uint32_t>(n);
-  }
+  });
+  if (!read) return false;
   for (std::uint32_t t = 0; t < Pbr::TEXTURE_COUNT; ++t) {
     const Json* value = member(*textures, Pbr::texture_info(static_cast<Pbr::Texture>(t)).name);
     if (!value) continue;
@@ -311,17 +311,14 @@ Measures measures(const OvGcAnyMaterial& material) {
   Measures out;
   out.colors.push_back(shown_color(material));
   if (const Pbr* pbr = material.pbr()) {
-    for (std::uint32_t f = 0; f < Pbr::FACTOR_COUNT;) {
-      const Pbr::FactorInfo& info = Pbr::factor_info(static_cast<Pbr::Factor>(f));
-      const int n = info.components > 0 ? info.components : 1;
+    each_factor([&](std::uint32_t f, const Pbr::FactorInfo&, std::uint32_t n) {
       if (n >= 3 && f != Pbr::BASE_COLOR)
         out.colors.push_back(OvGc_material_color(
             OvGcRGBAColor(pbr->get(f), pbr->get(f + 1), pbr->get(f + 2), 1.0, "")));
       if (n == 1) out.numbers.push_back(pbr->get(f));
       if (n == 4) out.numbers.push_back(pbr->get(f + 3));  // alpha
       if (f == Pbr::ROUGHNESS) out.spread = out.numbers.size() - 1;
-      f += static_cast<std::uint32_t>(n);
-    }
+    });
     return out;
   }
   const OvGcRGBAMaterial& m = *material.classic();
