@@ -119,6 +119,33 @@ TEST_F(AuditTree, FindsEveryPlantedFindingAndNothingElse) {
   EXPECT_EQ(report["summary"]["duplicate_texture_bytes"], fs::file_size(dir_ + "/tree/wood.png"));
 }
 
+TEST_F(AuditTree, OptionsMoveTheLines) {
+  using V = std::vector<std::string>;
+  const std::string copy = "tree/library/copies.mtl:red_copy ", paints = "tree/library/paints.mtl:";
+  const struct {
+    const char* args;
+    std::size_t duplicates;
+    V near;
+  } rows[] = {
+      {"", 2, {copy + paints + "red_paint_near "}},
+      // The copies have other names: no exact duplicate, each copy now near its original.
+      {"--by-name",
+       0,
+       {copy + paints + "red_paint " + paints + "red_paint_near ",
+        "tree/library/copies.mtl:crate_copy " + paints + "crate "}},
+      // 3.36 from the red and 2.24 from its twin: in at 4, out with the twin at 1.
+      {"--near 4", 2, {copy + paints + "red_paint_near " + paints + "red_paint_far "}},
+      {"--near 1", 2, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.args);
+    ASSERT_EQ(audit(std::string("tree --json report.json ") + r.args), 0);
+    const Json report = Json::parse(slurp(dir_ + "/report.json"));
+    EXPECT_EQ(report["duplicates"].size(), r.duplicates);
+    EXPECT_EQ(places(report["near_duplicates"]), r.near);
+  }
+}
+
 TEST_F(AuditTree, SameReportForAnyNumberOfThreads) {
   std::string first, out;
   for (const char* jobs : {"1", "2", "8"}) {
