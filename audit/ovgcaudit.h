@@ -60,9 +60,9 @@ struct OvGcAuditFile {
 struct OvGcAuditOptions {
   double near = 2.0;       ///< the largest ΔE 2000 of colours of near duplicates
   double relative = 0.02;  ///< the largest difference of their numbers, relative to the larger
-  bool by_name = false;
+  bool by_name = false;    ///< exact duplicates also have equal names
   /// How the colours of material files are encoded (docs/mtl.md).
-  OvGcMtlColors mtl_colors = OvGcMtlColors::LINEAR;  ///< exact duplicates also have equal names
+  OvGcMtlColors mtl_colors = OvGcMtlColors::LINEAR;
   int thumbnail_size = 0;     ///< the side of each material's picture; 0 for none
   double import_seconds = 0;  ///< the isolated importer's time limit per file; 0: its default
 };
