@@ -61,7 +61,7 @@ class OVGCPREVIEW_API OvGcEnvironment {
   struct Maps;  ///< the prefiltered maps, as the renderer reads them
   explicit OvGcEnvironment(std::unique_ptr<Maps> maps) noexcept;
   ~OvGcEnvironment();
-  const Maps& maps() const { return *maps_; }
+  const Maps& maps() const { return *maps_; }  ///< the renderer's view of them
 
  private:
   std::unique_ptr<Maps> maps_;
@@ -99,12 +99,12 @@ OVGCPREVIEW_API void OvGcPreview_tone_map(OvGcToneMap curve, double exposure,
 struct OvGcPreviewScene {
   double light = 1;      ///< the white directional light from the upper left of the viewer
   double ambient = 0.2;  ///< the white ambient light of CLASSIC shading
-  OvGcShading shading = OvGcShading::PHYSICAL;
+  OvGcShading shading = OvGcShading::PHYSICAL;  ///< the model of the shading
   /// The light around a PHYSICAL sphere; null: OvGcEnvironment::studio().
   std::shared_ptr<const OvGcEnvironment> environment;
   OvGcToneMap tone_map = OvGcToneMap::NEUTRAL;  ///< of PHYSICAL shading
   double exposure = 0;                          ///< in stops, of PHYSICAL shading
-  OvGcBackdrop backdrop = OvGcBackdrop::AUTO;
+  OvGcBackdrop backdrop = OvGcBackdrop::AUTO;   ///< around the sphere, and behind it
   std::string directory;  ///< where a relative texture file name is looked up; empty: here
   /// The bytes of the image file that a texture name stands for when an asset holds the
   /// image itself, or an empty view when the name is a file's; read during the call that
