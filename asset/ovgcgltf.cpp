@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "ovgcassetimpl.h"
+#include "ovgccoding.h"
 #include "ovgcfile.h"
 #include "ovgcjson.h"
 #include "ovgctext.h"
@@ -69,38 +70,8 @@ constexpr const char* kAlphaModes[] = {"OPAQUE", "MASK", "BLEND"};
 
 // -- base64 and data URIs ----------------------------------------------------------------
 
-constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[group >> (18 - 6 * k) & 63] : '=';
-  }
-  return out;
-}
-
-/// False on a character that is not base64 or padding before the end.
-bool unbase64(std::string_view text, std::string& bytes) {
-  std::uint32_t group = 0;
-  int bits = 0;
-  std::size_t padding = 0;
-  for (const char c : text) {
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    const char* digit = std::strchr(kDigits, c);
-    if (!digit || c == '\0' || padding) return false;
-    group = group << 6 | static_cast<std::uint32_t>(digit - kDigits);
-    if ((bits += 6) >= 8) bytes += static_cast<char>(group >> (bits -= 8) & 0xff);
-  }
-  return padding <= 2;
-}
+using ovgc::coding::base64;
+using ovgc::coding::unbase64;
 
 bool is_data_uri(const std::string& uri) { return uri.rfind("data:", 0) == 0; }
 

@@ -6,31 +6,11 @@
 
 #include "ovgcaudit.h"
 #include "ovgcauditprivate.h"
+#include "ovgccoding.h"
 
 namespace {
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+using ovgc::coding::markup_escaped;
 
 // The page's style and script: the tables sort by a click on a column's head (numbers as
 // numbers) and keep the rows that hold the text of their filter. With "#selftest" in the
@@ -127,7 +107,7 @@ struct Page {
   static std::string thumbnail(const OvGcAuditMaterial& m) {
     if (m.thumbnail.empty()) return swatch(m);
     return "<img class=\"thumb\" alt=\"\" src=\"data:image/png;base64," +
-           ovgc::audit::base64(m.thumbnail) + "\">";
+           ovgc::coding::base64(m.thumbnail) + "\">";
   }
   static std::string swatch(const OvGcAuditMaterial& m) {
     const std::string hex = ovgc::audit::hex(ovgc::audit::shown_color(m.material));
@@ -160,8 +140,8 @@ struct Page {
       out += "<div class=\"cluster\">";
       for (const OvGcAuditPlace& p : cluster)
         if (const OvGcAuditMaterial* m = material(p))
-          out += "<div class=\"card\">" + thumbnail(*m) + "<br><b>" + escaped(p.material) +
-                 "</b><br>" + escaped(p.file) + "<br>" + swatch(*m) + "</div>";
+          out += "<div class=\"card\">" + thumbnail(*m) + "<br><b>" + markup_escaped(p.material) +
+                 "</b><br>" + markup_escaped(p.file) + "<br>" + swatch(*m) + "</div>";
       out += "</div>\n";
     }
   }
@@ -175,8 +155,9 @@ struct Page {
         .append(")</h2>\n");
     table(id, {"file", "material", "map", "texture", "path", "found"});
     for (const OvGcAuditTextureFinding& t : list)
-      row({escaped(t.place.file), escaped(t.place.material), escaped(t.texture.map),
-           escaped(t.texture.file), escaped(t.texture.path), ovgc::audit::how_name(t.texture.how)});
+      row({markup_escaped(t.place.file), markup_escaped(t.place.material),
+           markup_escaped(t.texture.map), markup_escaped(t.texture.file),
+           markup_escaped(t.texture.path), ovgc::audit::how_name(t.texture.how)});
     end_table();
   }
 };
@@ -208,8 +189,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   out += "<h2>Findings (" + std::to_string(report.findings.size()) + ")</h2>\n";
   page.table("findings", {"rule", "file", "material", "message"});
   for (const OvGcAuditFinding& f : report.findings)
-    page.row(
-        {escaped(f.rule), escaped(f.place.file), escaped(f.place.material), escaped(f.message)});
+    page.row({markup_escaped(f.rule), markup_escaped(f.place.file),
+              markup_escaped(f.place.material), markup_escaped(f.message)});
   page.end_table();
 
   page.textures("missing", "Missing and unreadable textures", report.missing_textures);
@@ -220,8 +201,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   for (const OvGcAuditFile& f : report.files)
     for (std::size_t k = 0; k < f.materials.size(); ++k) {
       const OvGcAuditMaterial& m = f.materials[k];
-      page.row({m.thumbnail.empty() ? std::string() : Page::thumbnail(m), escaped(f.path),
-                std::to_string(k), escaped(m.material.get().get_name().view()),
+      page.row({m.thumbnail.empty() ? std::string() : Page::thumbnail(m), markup_escaped(f.path),
+                std::to_string(k), markup_escaped(m.material.get().get_name().view()),
                 m.material.pbr() ? "pbr" : "classic", Page::swatch(m)});
     }
   page.end_table();
@@ -229,8 +210,8 @@ std::string OvGcAudit_report_html(const OvGcAuditReport& report) {
   out += "<h2>Files (" + std::to_string(report.files.size()) + ")</h2>\n";
   page.table("files", {"file", "format", "materials", "error"});
   for (const OvGcAuditFile& f : report.files)
-    page.row(
-        {escaped(f.path), escaped(f.format), std::to_string(f.materials.size()), escaped(f.error)});
+    page.row({markup_escaped(f.path), markup_escaped(f.format), std::to_string(f.materials.size()),
+              markup_escaped(f.error)});
   page.end_table();
   out += kScript;
   out += "</body></html>\n";

@@ -9,6 +9,7 @@
 
 #include "ovgcaudit.h"
 #include "ovgcauditprivate.h"
+#include "ovgccoding.h"
 #include "ovgcmaterialfields.h"
 
 namespace ovgc::audit {
@@ -335,43 +336,6 @@ Measures measures(const OvGcAnyMaterial& material) {
   return out;
 }
 
-std::string base64(const std::string& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
-bool from_base64(const std::string& text, std::string& bytes) {
-  bytes.clear();
-  if (text.size() % 4) return false;
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    std::uint32_t v = 0;
-    int pad = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      int d = c >= 'A' && c <= 'Z'   ? c - 'A'
-              : c >= 'a' && c <= 'z' ? c - 'a' + 26
-              : c >= '0' && c <= '9' ? c - '0' + 52
-              : c == '+'             ? 62
-              : c == '/'             ? 63
-                                     : -1;
-      if (c == '=' && i + 4 == text.size() && k >= 2) d = 0, ++pad;
-      if (d < 0 || (pad && c != '=')) return false;
-      v = v << 6 | static_cast<std::uint32_t>(d);
-    }
-    for (int k = 0; k < 3 - pad; ++k) bytes += static_cast<char>((v >> (16 - 8 * k)) & 0xff);
-  }
-  return true;
-}
-
 }  // namespace ovgc::audit
 
 using ovgc::audit::Json;
@@ -433,7 +397,7 @@ std::string OvGcAudit_record_json(const OvGcAuditFile& record) {
     Json textures = Json::array();
     for (const OvGcAuditTexture& t : m.textures) textures.push_back(texture_record(t));
     entry["textures"] = textures;
-    if (!m.thumbnail.empty()) entry["thumbnail"] = ovgc::audit::base64(m.thumbnail);
+    if (!m.thumbnail.empty()) entry["thumbnail"] = ovgc::coding::base64(m.thumbnail);
     materials.push_back(entry);
   }
   json["materials"] = materials;
@@ -466,7 +430,7 @@ bool OvGcAudit_record_from_json(std::string_view text, OvGcAuditFile& record, st
       return fail("a material of the record is not one");
     OvGcAuditMaterial m{std::move(*read), {}, {}};
     if (thumbnail && (!thumbnail->is_string() ||
-                      !ovgc::audit::from_base64(thumbnail->get<std::string>(), m.thumbnail)))
+                      !ovgc::coding::unbase64(thumbnail->get<std::string>(), m.thumbnail)))
       return fail("a thumbnail of the record is not Base64");
     for (const Json& t : *textures) {
       OvGcAuditTexture texture;

@@ -50,8 +50,6 @@ struct Measures {
 Measures measures(const OvGcAnyMaterial& material);
 
 /// Base64 of `bytes`, and back (false for a text that is not Base64).
-std::string base64(const std::string& bytes);
-bool from_base64(const std::string& text, std::string& bytes);
 
 }  // namespace ovgc::audit
 

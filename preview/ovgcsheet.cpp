@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "ovgccoding.h"
 #include "ovgcfile.h"
 #include "ovgcpicture.h"
 #include "ovgcpng.h"
@@ -83,45 +84,8 @@ std::string clean(const std::string& text) {
   return out;
 }
 
-std::string xml_escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string base64(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = bytes.size() - i;
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (left > 1) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += digits[group >> 18 & 63];
-    out += digits[group >> 12 & 63];
-    out += left > 1 ? digits[group >> 6 & 63] : '=';
-    out += left > 2 ? digits[group & 63] : '=';
-  }
-  return out;
-}
+using ovgc::coding::base64;
+using ovgc::coding::markup_escaped;
 
 /// A Cairo image surface holding `image`'s pixels, premultiplied as Cairo keeps them.
 cairo_surface_t* surface_of(const OvGcImage& image) {
@@ -287,7 +251,7 @@ struct Page {
                   "<text x=\"%.2f\" y=\"%.2f\" font-family=\"%s\" font-size=\"%.2f\" "
                   "fill=\"%s\">",
                   x, baseline, kFont, font_size, fill);
-    write(head + xml_escaped(line) + "</text>\n");
+    write(head + markup_escaped(line) + "</text>\n");
   }
 
   /// Draws `picture` with its top left corner at (x, y); Cairo's status.
@@ -517,7 +481,7 @@ bool OvGcSheet::add_tile(const OvGcImage& image, const std::vector<std::string>&
     // The whole text, searchable, however much of it the tile shows.
     std::string title;
     for (const std::string& line : lines) title += (title.empty() ? "" : " ") + clean(line);
-    w.write("<g>\n<title>" + xml_escaped(title) + "</title>\n");
+    w.write("<g>\n<title>" + markup_escaped(title) + "</title>\n");
   }
   if (OvGc_luminance_contrast(edge_luminance(image), 1.0) < kBorderContrast) {
     if (w.format == Format::SVG) {
