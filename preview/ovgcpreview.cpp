@@ -660,7 +660,8 @@ void render_physical(const Look& look, int size, OvGcImage& image, const OvGcPre
     for (int x = 0; x < size; ++x) {
       const double c0 = (x + 0.5 - radius) / radius, c1 = (radius - y - 0.5) / radius;
       const double distance = std::sqrt(c0 * c0 + c1 * c1);
-      const bool whole = (distance + corner) < 1, none = (distance - corner) > 1;
+      const bool whole = distance + corner < 1;
+      const bool none = distance - corner > 1;
       bool fine = !whole || sharp;
       if (!fine && highlight <= 1) {
         Vec centre;
@@ -743,7 +744,8 @@ void render_classic(const OvGcMaterial& material, int size, OvGcImage& image,
     for (int x = 0; x < size; ++x) {
       const double c0 = (x + 0.5 - radius) / radius, c1 = (radius - y - 0.5) / radius;
       const double distance = std::sqrt(c0 * c0 + c1 * c1);
-      const bool whole = (distance + corner) < 1, none = (distance - corner) > 1;
+      const bool whole = distance + corner < 1;
+      const bool none = distance - corner > 1;
       const int count = none || whole ? 1 : 4;
       double sum[3] = {0, 0, 0}, covered = 0;
       for (int s = 0; s < count; ++s) {
