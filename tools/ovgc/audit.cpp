@@ -102,12 +102,17 @@ Outcome write(const char* option, const std::string& path, const std::string& te
   return {};
 }
 
+/// `n` and the noun, plural but for one.
+std::string counted(std::size_t n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 bool summarise(const OvGcAuditReport& report, long skipped) {
   std::map<std::string, long> formats;
   for (const OvGcAuditFile& f : report.files) ++formats[f.format];
-  std::string line = "files: " + std::to_string(report.files.size()) + " (" +
-                     std::to_string(report.unreadable_files) + " unreadable, " +
-                     std::to_string(skipped) + " other files skipped)";
+  std::string line = "files: " + std::to_string(report.files.size()) + " audited, " +
+                     std::to_string(report.unreadable_files) + " of them unreadable; " +
+                     counted(static_cast<std::size_t>(skipped), "other file") + " skipped";
   bool ok = write_line(line);
   line = "formats:";
   for (const auto& [format, count] : formats) line += " " + format + " " + std::to_string(count);
@@ -115,8 +120,8 @@ bool summarise(const OvGcAuditReport& report, long skipped) {
   const auto clusters = [](const char* what, const std::vector<std::vector<OvGcAuditPlace>>& list) {
     std::size_t members = 0;
     for (const auto& c : list) members += c.size();
-    return std::string(what) + ": " + std::to_string(list.size()) + " clusters of " +
-           std::to_string(members) + " materials";
+    return std::string(what) + ": " + counted(list.size(), "cluster") + " of " +
+           counted(members, "material");
   };
   ok = ok && write_line(clusters("duplicates", report.duplicates)) &&
        write_line(clusters("near duplicates", report.near_duplicates)) &&
