@@ -100,6 +100,7 @@ constexpr double kHslAchromatic = 1e-12;
 
 /// A hue in degrees wrapped into [0, 360).
 inline double wrapped(double degrees) noexcept {
+  if (degrees >= 0.0 && degrees < kFullCircle) return degrees;  // as fmod gives it, sooner
   double h = std::fmod(degrees, kFullCircle);
   if (h < 0) h += kFullCircle;
   return h >= kFullCircle ? 0.0 : h;
