@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary bytes read as a .gltf or a .glb (the first byte chooses), and
 // what was read written as glTF and read back. The read never crashes, and what it gives
 // reads back equal, field for field, but for the held images' names, which name the file
-// written.
+// written. Files are read as the program reads them, isolated: what the glTF reader hands
+// on to Assimp (a glTF 1.0 document, specular-glossiness) is Assimp's to crash on, in the
+// importer's process.
 
 #include <unistd.h>
 
@@ -39,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(in, std::ios::binary)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   OvGcAssetContents first;
-  const bool read = OvGcAsset_read(in, first);
+  const bool read = OvGcAsset_read_isolated(in, first);
   std::remove(in.c_str());
   if (!read || first.materials.empty() || first.materials[0].classic()) return 0;
   REQUIRE(OvGcGltf_write_file(out, first.materials, first.images));
   OvGcAssetContents second;
-  REQUIRE(OvGcAsset_read(out, second));
+  REQUIRE(OvGcAsset_read_isolated(out, second));
   std::remove(out.c_str());
   REQUIRE(second.materials.size() == first.materials.size());
   for (std::size_t i = 0; i < first.materials.size(); ++i) {
