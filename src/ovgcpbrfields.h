@@ -28,6 +28,13 @@ struct ClassicView {
   const std::string* bump = nullptr;
 };
 
+/// A material colour's straight, linear components and alpha, by OvGc_material_color.
+inline void components(const OvGcColor& color, double rgb[3], double& alpha) {
+  const OvGcColorValue v = OvGc_material_color(color);
+  for (int k = 0; k < 3; ++k) rgb[k] = v.c[k];
+  alpha = v.alpha;
+}
+
 /// The default rule's classic view of `pbr`.
 void default_view(const OvGcPBRMaterial& pbr, ClassicView& view);
 

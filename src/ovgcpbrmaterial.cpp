@@ -205,26 +205,15 @@ const OvGcColor& OvGcPBRMaterial::get_specular_color() const { return specular_c
 const OvGcColor& OvGcPBRMaterial::get_ambient_color() const { return ambient_color_; }
 const OvGcColor& OvGcPBRMaterial::get_emissive_color() const { return emissive_color_; }
 
-namespace {
-
-/// The straight components of any colour of the library.
-void straight(const OvGcColor& color, double rgb[3], double& alpha) {
-  const OvGcColorValue v = OvGc_to_space(OvGc_color_value(color), OvGcSpace::SRGB);
-  std::copy(v.c, v.c + 3, rgb);
-  alpha = v.alpha;
-}
-
-}  // namespace
-
 void OvGcPBRMaterial::set_diffuse_color(const OvGcColor& color) {
   double c[4];
-  straight(color, c, c[3]);
+  ovgc::pbr::components(color, c, c[3]);
   for (std::uint32_t k = 0; k < 4; ++k) set(BASE_COLOR + k, c[k]);
 }
 
 void OvGcPBRMaterial::set_specular_color(const OvGcColor& color) {
   double c[4];
-  straight(color, c, c[3]);
+  ovgc::pbr::components(color, c, c[3]);
   for (std::uint32_t k = 0; k < 3; ++k) set(SPECULAR_COLOR + k, c[k]);
   set_extension(SPECULAR, true);
 }
@@ -233,7 +222,7 @@ void OvGcPBRMaterial::set_ambient_color(const OvGcColor&) {}
 
 void OvGcPBRMaterial::set_emissive_color(const OvGcColor& color) {
   double c[4];
-  straight(color, c, c[3]);
+  ovgc::pbr::components(color, c, c[3]);
   for (std::uint32_t k = 0; k < 3; ++k) set(EMISSIVE + k, c[k]);
 }
 

@@ -15,13 +15,6 @@ using ovgc::pbr::ClassicView;
 
 namespace {
 
-/// The straight components of any colour of the library, as stored (linear).
-void components(const OvGcColor& color, double rgb[3], double& alpha) {
-  const OvGcColorValue v = OvGc_to_space(OvGc_color_value(color), OvGcSpace::SRGB);
-  std::copy(v.c, v.c + 3, rgb);
-  alpha = v.alpha;
-}
-
 double average(const double c[3]) { return (c[0] + c[1] + c[2]) / 3.0; }
 
 /// The classic material's fields that every rule reads the same way.
@@ -36,10 +29,10 @@ struct Classic {
 Classic read(const OvGcMaterial& m) {
   Classic c{};
   double alpha = 1.0;
-  components(m.get_diffuse_color(), c.diffuse, alpha);
-  components(m.get_specular_color(), c.specular, alpha);
-  components(m.get_ambient_color(), c.ambient, alpha);
-  components(m.get_emissive_color(), c.emissive, alpha);
+  ovgc::pbr::components(m.get_diffuse_color(), c.diffuse, alpha);
+  ovgc::pbr::components(m.get_specular_color(), c.specular, alpha);
+  ovgc::pbr::components(m.get_ambient_color(), c.ambient, alpha);
+  ovgc::pbr::components(m.get_emissive_color(), c.emissive, alpha);
   c.shininess = m.get_shininess();
   c.transparency = m.get_transparency();
   c.reflection = m.get_reflection();

@@ -177,6 +177,7 @@ TEST_F(AuditTree, RefusesAnOutputThatIsAnInput) {
   }
   EXPECT_EQ(slurp(dir_ + "/tree/wood.png"), before);
   EXPECT_NE(slurp(dir_ + "/tree/notes.txt").find("newmtl teal"), std::string::npos);
+  EXPECT_EQ(audit("tree no_such_folder"), 3);  // a path given that is not there
 }
 
 TEST_F(AuditTree, ProgressOnlyOnATerminalUnlessQuiet) {

@@ -2,6 +2,7 @@
 // read on every core, with duplicates, near duplicates, missing textures and suspicious
 // values, summed up on standard output and written whole as JSON or one HTML page.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -159,6 +160,10 @@ Outcome run(const Arguments& parsed) {
     return refused;
   const std::vector<std::string> paths = parsed.files();
   if (paths.empty()) return bad_input("audit needs a directory or a file");
+  // A path given that is not there is the user's mistake, not a finding of the audit.
+  for (const std::string& path : paths)
+    if (struct stat st; stat(path.c_str(), &st) != 0)
+      return io_failure("cannot read '" + path + "'", errno);
   const std::string* json = parsed.value("--json");
   const std::string* html = parsed.value("--html");
   if (html) options.thumbnail_size = 64;
